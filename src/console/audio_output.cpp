@@ -1,0 +1,143 @@
+#include "console/audio_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "console/file_errors.h"
+#include "console/portaudio_stream.h"
+#include "console/setup_error.h"
+#include "console/signal_watch.h"
+#include "console/wav_writer.h"
+
+namespace console {
+
+namespace {
+
+constexpr std::size_t PacedBufferFrames = 256;
+constexpr std::size_t LongestCaptureReplay = 4096;
+
+// Plays the queue in real time without a device: every buffer period it consumes one
+// buffer's worth, on a schedule kept from the start, so the pace does not drift.
+class PacedOutput final : public AudioOutput {
+public:
+    PacedOutput(std::unique_ptr<WavWriter> wav, std::string note)
+        : m_queue(OutputSampleRate), m_wav(std::move(wav)), m_note(std::move(note)) {
+        ScopedSignalBlock block;
+        m_thread = std::thread([this] { Run(); });
+    }
+
+    ~PacedOutput() override {
+        m_queue.Flush();
+        m_stop.store(true, std::memory_order_release);
+        m_thread.join();
+    }
+
+    ToneQueue& Queue() override { return m_queue; }
+
+    std::string Note() const override {
+        if (m_wav && !m_wav->Failure().empty()) return m_wav->Failure();
+        return m_note;
+    }
+
+private:
+    void Run() {
+        using namespace std::chrono;
+        const auto period = duration_cast<steady_clock::duration>(
+            duration<double>(static_cast<double>(PacedBufferFrames) / OutputSampleRate));
+        std::array<float, PacedBufferFrames> buffer{};
+        auto next = steady_clock::now();
+        while (!m_stop.load(std::memory_order_acquire)) {
+            next += period;
+            std::this_thread::sleep_until(next);
+            // After a long stall (a suspended machine) the schedule starts again from now.
+            if (steady_clock::now() - next > seconds(1)) next = steady_clock::now();
+            if (m_wav) {
+                m_queue.Render(buffer);
+                m_wav->Write(buffer);
+            } else {
+                m_queue.Advance(PacedBufferFrames, nullptr);
+            }
+        }
+        if (m_wav) {
+            // What was queued before the end is still part of the recording, to its last note.
+            m_queue.Render(buffer);
+            m_wav->Write(buffer);
+        }
+    }
+
+    ToneQueue m_queue;
+    std::unique_ptr<WavWriter> m_wav;
+    std::string m_note;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+}  // namespace
+
+AudioChoice ParseAudioSetting(const char* value) {
+    const std::string setting = value == nullptr ? "" : value;
+    if (setting.empty() || setting == "auto") return {AudioChoice::Kind::Automatic, {}};
+    if (setting == "none") return {AudioChoice::Kind::Silent, {}};
+    if (setting.rfind("wav:", 0) == 0 && setting.size() > 4) {
+        return {AudioChoice::Kind::Wav, setting.substr(4)};
+    }
+    throw SetupError{"vekmc1: VEKMC1_AUDIO is '" + Printable(setting) +
+                     "'; it must be auto, none or wav:PATH"};
+}
+
+std::unique_ptr<AudioOutput> OpenAudio(const AudioChoice& choice) {
+    switch (choice.Output) {
+    case AudioChoice::Kind::Silent: return std::make_unique<PacedOutput>(nullptr, "");
+    case AudioChoice::Kind::Wav:
+        return std::make_unique<PacedOutput>(
+            std::make_unique<WavWriter>(choice.Path, OutputSampleRate), "");
+    case AudioChoice::Kind::Automatic: break;
+    }
+    std::string whyNot;
+    if (auto device = OpenPortAudio(OutputSampleRate, whyNot)) return device;
+    return std::make_unique<PacedOutput>(
+        nullptr, "vekmc1: there was no sound device (" + whyNot + "), so the program ran silently");
+}
+
+StandardErrorCapture::StandardErrorCapture() {
+    std::fflush(stderr);
+    char name[] = "/tmp/vekmc1-stderr-XXXXXX";
+    m_captureDescriptor = ::mkostemp(name, O_CLOEXEC);
+    if (m_captureDescriptor < 0) return;
+    ::unlink(name);
+    m_savedDescriptor = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    ::dup2(m_captureDescriptor, STDERR_FILENO);
+}
+
+StandardErrorCapture::~StandardErrorCapture() { Finish(); }
+
+std::string StandardErrorCapture::Finish() {
+    if (m_captureDescriptor < 0) return {};
+    std::fflush(stderr);
+    if (m_savedDescriptor >= 0) {
+        ::dup2(m_savedDescriptor, STDERR_FILENO);
+        ::close(m_savedDescriptor);
+        m_savedDescriptor = -1;
+    }
+    std::string text;
+    const off_t size = ::lseek(m_captureDescriptor, 0, SEEK_END);
+    const off_t start = size > static_cast<off_t>(LongestCaptureReplay)
+                            ? size - static_cast<off_t>(LongestCaptureReplay)
+                            : 0;
+    text.resize(static_cast<std::size_t>(size - start));
+    const ssize_t count = ::pread(m_captureDescriptor, text.data(), text.size(), start);
+    text.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+    ::close(m_captureDescriptor);
+    m_captureDescriptor = -1;
+    return text;
+}
+
+}  // namespace console

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/clock_tick.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "console/tone.h"
+
+namespace console {
+
+class Device;
+
+// The console the program talks to: the screen model, the keyboard and the tone service over
+// one device. Installed for the whole run by a Session; the free functions below use it.
+class Console {
+public:
+    explicit Console(Device& device);
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    Device& TheDevice() { return m_device; }
+    Screen& TheScreen() { return m_screen; }
+    Keyboard& Keys() { return m_keyboard; }
+    ToneService& Tone() { return m_tone; }
+
+    void ForwardBells();
+    // Shows the screen and sleeps until a key may be ready (never longer than a second).
+    void AwaitKey();
+    std::string ReadField();
+
+private:
+    std::string NextFieldKey();
+
+    Device& m_device;
+    Screen m_screen;
+    Keyboard m_keyboard;
+    ToneService m_tone;
+};
+
+class Session {
+public:
+    explicit Session(Device& device);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Console& Get() { return *m_console; }
+
+private:
+    std::unique_ptr<Console> m_console;
+    Console* m_previous;
+};
+
+Console& Current();
+
+// What runs at every step boundary: the shell installs its trap check here.
+using StepHook = void (*)();
+void SetStepHook(StepHook hook);
+// Checks for a terminating signal, then runs the hook. May not return: acts on F9/F10.
+void StepBoundary();
+
+// The program's console operations. Each passes a step boundary just before it starts and
+// just after it ends, never in the middle.
+void SetColours(int foreground, int background);
+void MoveCursor(int row, int column);
+void MoveCursor(int row, int column, int visibility);  // 1 shows the cursor, 0 hides it
+void WriteText(std::string_view text);
+void WriteLine(std::string_view text);
+void WriteNumber(long long value);  // sign position, digits, one blank
+void ClearScreen();
+int CursorRow();
+int CursorColumn();
+std::string PollKey();  // never waits; empty when no key is ready
+void AwaitKey();        // for key loops, between polls: the program never spins
+// The field entry: one step, with no boundary inside, so F9 and F10 pressed while typing
+// act right after Enter.
+std::string ReadField();
+void PlayNote(int frequency, ClockTick duration);
+void StopSound();
+float SecondsSinceMidnight();
+
+// For the trap check itself: no step boundary.
+void PumpKeys();
+std::optional<FunctionKey> TakeFunctionKey();
+
+}  // namespace console

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace console {
+
+class Screen;
+class ToneQueue;
+
+using Clock = std::chrono::steady_clock;
+using TimePoint = Clock::time_point;
+
+enum class WaitReason { Key, Tone };
+
+// The narrow interface between the program and its surroundings. The real terminal with its
+// sound output is one implementation; the scripted console of the tests, on a virtual clock,
+// is the other.
+class Device {
+public:
+    virtual ~Device() = default;
+
+    virtual TimePoint Now() = 0;
+    virtual float SecondsSinceMidnight() = 0;
+
+    // Shows the screen; called just before the program waits.
+    virtual void Present(const Screen& screen) = 0;
+    // The next key text, or empty when none is ready. Never waits.
+    virtual std::string ReadKey() = 0;
+    // Sleeps until a key may be ready or the deadline passes, whichever is first.
+    virtual void Wait(TimePoint deadline, WaitReason reason) = 0;
+    virtual void Bell() = 0;
+
+    virtual ToneQueue& Tones() = 0;
+
+    // The number of a terminating signal that has arrived, or 0.
+    virtual int PendingSignal() { return 0; }
+};
+
+}  // namespace console

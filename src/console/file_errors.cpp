@@ -1,0 +1,82 @@
+#include "console/file_errors.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "console/program_error.h"
+
+namespace console {
+
+namespace {
+
+bool FolderExists(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string ParentFolder(const std::string& name) {
+    const std::size_t slash = name.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return name.substr(0, slash);
+}
+
+}  // namespace
+
+int ErrorNumberForOpen(int systemError, const std::string& name) {
+    switch (systemError) {
+    case ENOENT: return FolderExists(ParentFolder(name)) ? FileNotFound : PathNotFound;
+    case ENOTDIR: return PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return PermissionDenied;
+    case ENAMETOOLONG: return BadFileName;
+    case ENOSPC:
+    case EDQUOT: return DiskFull;
+    default: return PathFileAccessError;
+    }
+}
+
+int ErrorNumberForWrite(int systemError) {
+    switch (systemError) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS: return PermissionDenied;
+    default: return DeviceIoError;
+    }
+}
+
+std::string Printable(std::string_view text) {
+    std::string printable;
+    for (const char character : text) {
+        const auto code = static_cast<unsigned char>(character);
+        if (code < 32 || code == 127) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
+            printable += escaped;
+        } else {
+            printable += character;
+        }
+    }
+    return printable;
+}
+
+std::string Cause(std::string_view what, const std::string& name, int systemError) {
+    std::string cause{what};
+    cause += " '";
+    cause += Printable(name);
+    cause += "'";
+    if (systemError != 0) {
+        cause += ": ";
+        cause += std::strerror(systemError);
+    }
+    return cause;
+}
+
+}  // namespace console

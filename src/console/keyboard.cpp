@@ -1,0 +1,43 @@
+#include "console/keyboard.h"
+
+#include <algorithm>
+
+#include "console/device.h"
+#include "console/keys.h"
+
+namespace console {
+
+void Keyboard::Pump() {
+    for (std::string key = m_device.ReadKey(); !key.empty(); key = m_device.ReadKey()) {
+        if (key == ExtendedKey(scan::F9)) {
+            Capture(FunctionKey::F9);
+        } else if (key == ExtendedKey(scan::F10)) {
+            Capture(FunctionKey::F10);
+        } else if (m_keys.size() < BufferSize) {
+            m_keys.push_back(std::move(key));
+        }
+    }
+}
+
+void Keyboard::Capture(FunctionKey key) {
+    // A second press before the first is acted on counts once.
+    if (std::find(m_functionKeys.begin(), m_functionKeys.end(), key) == m_functionKeys.end()) {
+        m_functionKeys.push_back(key);
+    }
+}
+
+std::string Keyboard::TakeKey() {
+    if (m_keys.empty()) return {};
+    std::string key = std::move(m_keys.front());
+    m_keys.pop_front();
+    return key;
+}
+
+std::optional<FunctionKey> Keyboard::TakeFunctionKey() {
+    if (m_functionKeys.empty()) return std::nullopt;
+    const FunctionKey key = m_functionKeys.front();
+    m_functionKeys.erase(m_functionKeys.begin());
+    return key;
+}
+
+}  // namespace console

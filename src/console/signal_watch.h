@@ -1,0 +1,34 @@
+#pragma once
+
+namespace console {
+
+// Turns SIGINT, SIGTERM, SIGHUP and SIGWINCH into flags and a wake-up on a pipe, so the
+// program thread notices them in its waits. The handlers only set a sig_atomic_t and write
+// one byte.
+class SignalWatch {
+public:
+    SignalWatch();
+    ~SignalWatch();
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
+
+    int WakeDescriptor() const;
+    void DrainWakeUps() const;
+    int TerminatingSignal() const;  // 0 when none arrived
+    bool TakeResize() const;
+};
+
+// Blocks the watched signals for threads started in its scope, so they reach the program
+// thread and wake its waits.
+class ScopedSignalBlock {
+public:
+    ScopedSignalBlock();
+    ~ScopedSignalBlock();
+    ScopedSignalBlock(const ScopedSignalBlock&) = delete;
+    ScopedSignalBlock& operator=(const ScopedSignalBlock&) = delete;
+
+private:
+    unsigned long m_old[16];
+};
+
+}  // namespace console

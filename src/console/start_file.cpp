@@ -1,0 +1,136 @@
+#include "console/start_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "console/console.h"
+#include "console/file_errors.h"
+#include "console/program_error.h"
+
+namespace console {
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return m_descriptor; }
+    int Close() {
+        if (m_descriptor < 0) return 0;
+        return ::close(std::exchange(m_descriptor, -1));
+    }
+
+private:
+    int m_descriptor;
+};
+
+// Removes the half-written new file unless it has been renamed into place.
+class TemporaryName {
+public:
+    explicit TemporaryName(std::string name) : m_name(std::move(name)) {}
+    ~TemporaryName() {
+        if (!m_kept) ::unlink(m_name.c_str());
+    }
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+    void Keep() { m_kept = true; }
+
+private:
+    std::string m_name;
+    bool m_kept = false;
+};
+
+[[noreturn]] void FailWrite(const std::string& name, int error) {
+    Fail(ErrorNumberForWrite(error), Cause("cannot write", name, error));
+}
+
+void WriteAll(int descriptor, std::string_view bytes, const std::string& name) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            FailWrite(name, errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
+
+std::string FolderOf(const std::string& name) {
+    const std::size_t slash = name.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void WriteInPlace(const std::string& name, std::string_view bytes) {
+    Descriptor file(::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+    if (file.Get() < 0) {
+        const int error = errno;
+        Fail(ErrorNumberForOpen(error, name), Cause("cannot open", name, error));
+    }
+    WriteAll(file.Get(), bytes, name);
+    if (file.Close() != 0) FailWrite(name, errno);
+}
+
+void ReplaceWhole(const std::string& name, std::string_view bytes, mode_t mode) {
+    std::string temporary = FolderOf(name) + "/.start.bat.XXXXXX";
+    Descriptor file(::mkstemp(temporary.data()));
+    if (file.Get() < 0) {
+        const int error = errno;
+        Fail(ErrorNumberForOpen(error, name), Cause("cannot create", name, error));
+    }
+    TemporaryName cleanUp(temporary);
+    ::fchmod(file.Get(), mode);
+    WriteAll(file.Get(), bytes, name);
+    if (::fsync(file.Get()) != 0 && errno != EINVAL) FailWrite(name, errno);
+    if (file.Close() != 0) FailWrite(name, errno);
+    if (::rename(temporary.c_str(), name.c_str()) != 0) {
+        const int error = errno;
+        Fail(ErrorNumberForOpen(error, name), Cause("cannot replace", name, error));
+    }
+    cleanUp.Keep();
+}
+
+}  // namespace
+
+void WriteStartFile(const std::string& name, std::string_view text) {
+    StepBoundary();
+    std::string bytes{text};
+    bytes += "\r\n";
+    std::string target = name;
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        // A start file kept elsewhere through a link stays where the link points.
+        char resolved[PATH_MAX];
+        if (::realpath(name.c_str(), resolved) != nullptr) target = resolved;
+    }
+    if (::stat(target.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) Fail(PathFileAccessError, Cause("cannot write", name, EISDIR));
+        if (!S_ISREG(status.st_mode)) {
+            WriteInPlace(target, bytes);
+        } else {
+            if (::access(target.c_str(), W_OK) != 0) FailWrite(name, errno);
+            ReplaceWhole(target, bytes, status.st_mode & 07777);
+        }
+    } else {
+        ReplaceWhole(target, bytes, NewFileMode());
+    }
+    StepBoundary();
+}
+
+}  // namespace console

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace console {
+
+// A text file read by the line rules: a line ends at a carriage return, and a line feed right
+// after it belongs to that end; any other line feed is part of the line, and so is a carriage
+// return right after such a line feed; NUL bytes are dropped; the text ends at the physical
+// end or at the first Ctrl-Z. Lines are handed out a character at a time, so memory stays
+// bounded however long a line is, and every refill of the buffer is a step of its own.
+class TextFile {
+public:
+    static constexpr std::size_t BufferSize = 64 * 1024;
+
+    // Fails with error 53 when no file has that name, and with another number otherwise.
+    explicit TextFile(const std::string& name);
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    // Starts the next line; fails with input past end when nothing at all is left.
+    void BeginLine();
+    // The next character of the current line, or nothing at its end.
+    std::optional<unsigned char> NextCharacter();
+    // Whether any data is left before the end of the text.
+    bool DataLeft();
+
+private:
+    int PeekByte();  // -1 at the end of the text
+    void Refill();
+    void WaitForData();
+
+    std::string m_name;
+    int m_descriptor = -1;
+    std::array<unsigned char, BufferSize> m_buffer{};
+    std::size_t m_position = 0;
+    std::size_t m_filled = 0;
+    bool m_physicalEnd = false;
+    bool m_lineOpen = false;
+    bool m_afterOrdinaryLineFeed = false;
+};
+
+}  // namespace console

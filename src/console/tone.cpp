@@ -1,0 +1,92 @@
+#include "console/tone.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/device.h"
+#include "console/keyboard.h"
+#include "console/program_error.h"
+#include "console/signals.h"
+
+namespace console {
+
+namespace {
+constexpr int LowestFrequency = 37;
+constexpr int HighestFrequency = 32767;
+constexpr float LongestTicks = 65535.5f;
+constexpr auto LongestWait = std::chrono::milliseconds(250);
+}  // namespace
+
+ToneService::ToneService(Device& device, Keyboard& keyboard, const Screen& screen)
+    : m_device(device),
+      m_keyboard(keyboard),
+      m_screen(screen),
+      m_queue(device.Tones()),
+      m_framesPerTick(m_queue.SampleRate() * 5.0 / 91.0),
+      m_nearlyDone(static_cast<std::int64_t>(m_framesPerTick / 32.0)) {}
+
+void ToneService::PlayNote(int frequency, ClockTick duration) {
+    const float ticks = duration.count();
+    if (!(ticks >= 0.0f) || ticks >= LongestTicks) {
+        Fail(IllegalFunctionCall, "a note of " + std::to_string(ticks) + " ticks");
+    }
+    if (frequency != 0 && (frequency < LowestFrequency || frequency > HighestFrequency)) {
+        Fail(IllegalFunctionCall, "a note of " + std::to_string(frequency) + " Hz");
+    }
+    if (ticks == 0.0f) {
+        StopSound();
+        return;
+    }
+    WaitForRoom();
+    const std::uint64_t number = m_queue.NotesPushed();
+    const std::int64_t length = NextLength(duration);
+    m_lengths[number % m_lengths.size()] = length;
+    while (!m_queue.Push({frequency, length})) {
+        m_device.Wait(m_device.Now() + LongestWait, WaitReason::Tone);
+        ThrowIfSignalled(m_device);
+        m_keyboard.Pump();
+    }
+}
+
+void ToneService::StopSound() { m_queue.Flush(); }
+
+std::int64_t ToneService::NextLength(ClockTick duration) {
+    m_tickSum += static_cast<double>(duration.count());
+    const auto frameSum = static_cast<std::int64_t>(std::llround(m_tickSum * m_framesPerTick));
+    const std::int64_t length = frameSum - m_frameSum;
+    m_frameSum = frameSum;
+    return length;
+}
+
+bool ToneService::HasRoom() const {
+    const ToneQueue::Progress progress = m_queue.ReadProgress();
+    const std::uint64_t waiting = m_queue.NotesPushed() - progress.NotesTaken;
+    return waiting <= 1 && progress.FramesLeft <= m_nearlyDone;
+}
+
+std::int64_t ToneService::FramesUntilRoom() const {
+    const ToneQueue::Progress progress = m_queue.ReadProgress();
+    const std::uint64_t pushed = m_queue.NotesPushed();
+    std::int64_t frames = progress.FramesLeft;
+    // Every waiting note but the last must play out, and the one before the last must near
+    // its end, before at most one waits behind the note playing.
+    for (std::uint64_t number = progress.NotesTaken; number + 1 < pushed; ++number) {
+        frames += m_lengths[number % m_lengths.size()];
+    }
+    return std::max<std::int64_t>(frames - m_nearlyDone, 1);
+}
+
+void ToneService::WaitForRoom() {
+    while (!HasRoom()) {
+        m_device.Present(m_screen);
+        const auto frames = FramesUntilRoom();
+        const auto wait = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(frames) / m_queue.SampleRate()));
+        m_device.Wait(m_device.Now() + std::min<Clock::duration>(wait + Clock::duration(1), LongestWait),
+                      WaitReason::Tone);
+        ThrowIfSignalled(m_device);
+        m_keyboard.Pump();
+    }
+}
+
+}  // namespace console

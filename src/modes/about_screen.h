@@ -1,0 +1,7 @@
+#pragma once
+
+namespace modes {
+
+void AboutScreen();
+
+}  // namespace modes

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace modes {
+
+void RandomCharacters();
+
+}  // namespace modes

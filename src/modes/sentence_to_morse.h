@@ -1,0 +1,7 @@
+#pragma once
+
+namespace modes {
+
+void SentenceToMorse();
+
+}  // namespace modes

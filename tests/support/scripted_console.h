@@ -1,0 +1,156 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/clock_tick.h"
+#include "console/console.h"
+#include "console/device.h"
+#include "console/keys.h"
+#include "console/tone_queue.h"
+
+namespace testing_support {
+
+using console::ClockTick;
+using console::TimePoint;
+
+// Thrown when the program waits for a key and the script has none left. Derives from
+// nothing, so no handler in the program can catch it.
+struct ScriptExhausted {};
+// Thrown when virtual time passes its limit, so no test can hang.
+struct ClockLimitReached {};
+
+namespace key {
+inline const std::string F1 = console::ExtendedKey(console::scan::F1);
+inline const std::string F9 = console::ExtendedKey(console::scan::F9);
+inline const std::string F10 = console::ExtendedKey(console::scan::F10);
+inline const std::string Up = console::ExtendedKey(console::scan::Up);
+inline const std::string Left = console::ExtendedKey(console::scan::Left);
+inline const std::string Home = console::ExtendedKey(console::scan::Home);
+inline const std::string Enter = "\r";
+inline const std::string Escape = "\x1b";
+inline const std::string Backspace = "\b";
+}  // namespace key
+
+// Virtual time: it moves only when the program blocks on the tone queue or waits for a key.
+class FakeClock {
+public:
+    static constexpr auto DefaultLimit = std::chrono::hours(2);
+
+    TimePoint Now() const { return m_now; }
+    ClockTick Elapsed() const;
+    void AdvanceTo(TimePoint when);
+    void SetLimit(std::chrono::nanoseconds limit) { m_limit = limit; }
+    // The time of day at virtual time zero, in seconds since midnight.
+    void SetTimeOfDay(double seconds) { m_timeOfDay = seconds; }
+    float SecondsSinceMidnight() const;
+
+private:
+    TimePoint m_now{};
+    std::chrono::nanoseconds m_limit = DefaultLimit;
+    double m_timeOfDay = 12 * 3600.0;
+};
+
+// The keys a test presses: either when the program next waits for a key, one per wait, or at
+// a given virtual time, whatever the program is doing then.
+class FakeKeys {
+public:
+    void Type(std::string_view text);  // each byte a key, each at a key wait
+    void Press(const std::string& key);
+    void PressAt(ClockTick when, const std::string& key);
+    bool Empty() const { return m_script.empty(); }
+
+    // For the scripted console.
+    std::string Take(TimePoint now, bool keyWait);
+    std::optional<TimePoint> NextTimedPress() const;
+    bool NextWaitsForKeyWait() const;
+
+private:
+    struct ScriptedPress {
+        std::string Key;
+        std::optional<TimePoint> At;
+    };
+    std::deque<ScriptedPress> m_script;
+};
+
+// The tone queue played on the virtual clock, with the same room rule as a device, recording
+// what is heard as a timeline.
+class FakeTone final : public console::ToneQueue::Listener {
+public:
+    static constexpr int SampleRate = 48000;
+
+    struct Heard {
+        std::int64_t Start;
+        int Frequency;
+        std::int64_t Frames;
+        bool Cut = false;
+    };
+
+    FakeTone() : m_queue(SampleRate) {}
+    console::ToneQueue& Queue() { return m_queue; }
+    void AdvanceTo(TimePoint when);
+    bool Idle() const;
+
+    const std::vector<Heard>& Notes() const { return m_heard; }
+    // "950x1 0x1 950x4 ..." in ticks; a stretch with no note shows as "~x<ticks>", a note cut
+    // short by the end of the sound is marked "!".
+    std::string Timeline() const;
+
+    void NoteStarted(std::int64_t frame, console::QueuedNote note) override;
+    void NoteCut(std::int64_t frame) override;
+
+private:
+    console::ToneQueue m_queue;
+    std::vector<Heard> m_heard;
+};
+
+// The scripted console: the whole program runs against it, on the virtual clock.
+class ScopedConsole final : public console::Device {
+public:
+    ScopedConsole(FakeClock& clock, FakeKeys& keys, FakeTone& tone);
+    ~ScopedConsole() override;
+
+    console::Screen& TheScreen() { return m_session.Get().TheScreen(); }
+    int Bells() const { return m_bells; }
+    int Presents() const { return m_presents; }
+    void SetSignal(int signal) { m_signal = signal; }
+
+    // console::Device
+    TimePoint Now() override { return m_clock.Now(); }
+    float SecondsSinceMidnight() override { return m_clock.SecondsSinceMidnight(); }
+    void Present(const console::Screen&) override { ++m_presents; }
+    std::string ReadKey() override;
+    void Wait(TimePoint deadline, console::WaitReason reason) override;
+    void Bell() override { ++m_bells; }
+    console::ToneQueue& Tones() override { return m_tone.Queue(); }
+    int PendingSignal() override { return m_signal; }
+
+private:
+    void AdvanceTo(TimePoint when);
+    void Drain();
+
+    FakeClock& m_clock;
+    FakeKeys& m_keys;
+    FakeTone& m_tone;
+    bool m_keyWaitArmed = false;
+    int m_bells = 0;
+    int m_presents = 0;
+    int m_signal = 0;
+    console::Session m_session;
+};
+
+// The screen as 25 text rows (code page 437 shown as Unicode), then a line with the cursor.
+std::string ScreenText(const console::Screen& screen);
+// One row's text, columns from..to inclusive.
+std::string RowText(const console::Screen& screen, int row, int from = 1, int to = 80);
+// Each cell of a row as "fg/bg" digits, for colour checks: hex foreground, then background.
+std::string RowColours(const console::Screen& screen, int row, int from = 1, int to = 80);
+
+// Runs the whole program from start-up; gives the exit status when it ends.
+int RunProgram(std::string_view commandLine = "");
+
+}  // namespace testing_support
