@@ -1,7 +1,16 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace modes {
 
+inline constexpr std::string_view DefaultContact = "vekmc1-developers@example.org";
+
+// The about box's text line that asks for comments, exactly 60 characters, centred.
+std::string ContactLine(std::string_view contact);
+
+// Draws the about box over the main menu and waits for any key.
 void AboutScreen();
 
 }  // namespace modes

@@ -1,9 +1,44 @@
 #include "modes/sentence_to_morse.h"
 
+#include <string>
+
+#include "console/console.h"
+#include "modes/layout.h"
+#include "morse/sender.h"
 #include "shell/frame.h"
+#include "shell/prompts.h"
+#include "shell/settings.h"
+#include "shell/traps.h"
 
 namespace modes {
 
-void SentenceToMorse() { shell::DrawFrame(); }
+using namespace console;
+
+void SentenceToMorse() {
+    shell::DrawFrame();
+    MoveCursor(2, 10);
+    WriteLine("You have chosen to change a sentence into morse...");
+    MoveCursor(4, 2);
+    WriteLine("Enter a sentence to change into morse...:");
+    MoveCursor(5, 2);
+    const std::string sentence = ReadField();
+    shell::PollEvents();
+    const std::size_t length = sentence.size();
+    for (std::size_t i = 1; i <= length; ++i) {
+        shell::PollEvents();
+        std::string character = sentence.substr(i - 1, 1);
+        if (character == " ") {
+            PlayNote(0, WordGap);
+            continue;
+        }
+        morse::SendMorse(character, 1.0f);
+        MoveCursor(SpelledRow(i, 7), SpelledColumn(i), 0);
+        WriteLine(character);
+        PlayNote(0, shell::CurrentSettings().CharacterGap);
+    }
+    MoveCursor(CursorRow(), 2);
+    WriteLine("Press any key to continue...");
+    shell::GetKey(shell::AnyKey);
+}
 
 }  // namespace modes
