@@ -3,18 +3,22 @@
 #   make test   install what is missing, build with the sanitizers, run every test
 #   make bench  build for speed and measure the figures in bench/results.md
 #   make install [PREFIX=/usr/local] [DESTDIR=...]
+#   make fuzz   build the libFuzzer targets with clang, run each FUZZ_SECONDS (default 60)
 
 PREFIX ?= /usr/local
 BUILD := build
 TEST_BUILD := build-test
 BENCH_BUILD := build-bench
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 PACKAGES := g++ cmake pkg-config libncurses-dev portaudio19-dev libsndfile1-dev \
             libgtest-dev libgmock-dev tmux
 BENCH_PACKAGES := libbenchmark-dev pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
+FUZZ_PACKAGES := clang libclang-rt-14-dev cmake
 
-.PHONY: all deps bench-deps build run test bench install clean
+.PHONY: all deps bench-deps build run test bench fuzz install clean
 
 all: build
 
@@ -64,8 +68,16 @@ bench: bench-deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run-benchmarks $(BENCH_BUILD)
 
+# Each target runs under AddressSanitizer and UndefinedBehaviorSanitizer; its corpus is kept
+# in fuzz/corpus/TARGET, and a crashing input lands in $(FUZZ_BUILD)/crashes.
+fuzz:
+	$(call install-missing,$(FUZZ_PACKAGES))
+	CC=clang CXX=clang++ cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -43,6 +43,7 @@ void RunProgram(const std::string& commandLine, Outcome& outcome) {
         }
         const console::Screen& finalScreen = session.Get().TheScreen();
         device.Present(finalScreen);
+        if (note.empty()) note = audio->Note();  // a device that failed during the run
         audio.reset();  // the sound stops before the terminal is restored
         terminal.Restore(&finalScreen, quit);
     }
@@ -57,8 +58,8 @@ void RunProgram(const std::string& commandLine, Outcome& outcome) {
 
 int main(int argc, char** argv) {
     const std::string commandLine = shell::CommandLineText(argc, argv);
-    if (commandLine == "--help" || commandLine == "--version") {
-        std::fputs((commandLine == "--help" ? shell::HelpText() : shell::VersionText()).data(), stdout);
+    if (const auto option = shell::OptionText(commandLine)) {
+        std::fputs(option->data(), stdout);
         return 0;
     }
     Outcome outcome;

@@ -24,8 +24,23 @@ namespace {
 constexpr std::size_t PacedBufferFrames = 256;
 constexpr std::size_t LongestCaptureReplay = 4096;
 
-// Plays the queue in real time without a device: every buffer period it consumes one
-// buffer's worth, on a schedule kept from the start, so the pace does not drift.
+// Calls play once every buffer period until stop is set, on a schedule kept from the start.
+template <class Play>
+void PaceBuffers(const std::atomic<bool>& stop, Play&& play) {
+    using namespace std::chrono;
+    const auto period = duration_cast<steady_clock::duration>(
+        duration<double>(static_cast<double>(PacedBufferFrames) / OutputSampleRate));
+    auto next = steady_clock::now();
+    while (!stop.load(std::memory_order_acquire)) {
+        next += period;
+        std::this_thread::sleep_until(next);
+        // After a long stall (a suspended machine) the schedule starts again from now.
+        if (steady_clock::now() - next > seconds(1)) next = steady_clock::now();
+        play();
+    }
+}
+
+// Plays the queue in real time without a device, silently or into a WAV file.
 class PacedOutput final : public AudioOutput {
 public:
     PacedOutput(std::unique_ptr<WavWriter> wav, std::string note)
@@ -49,23 +64,15 @@ public:
 
 private:
     void Run() {
-        using namespace std::chrono;
-        const auto period = duration_cast<steady_clock::duration>(
-            duration<double>(static_cast<double>(PacedBufferFrames) / OutputSampleRate));
         std::array<float, PacedBufferFrames> buffer{};
-        auto next = steady_clock::now();
-        while (!m_stop.load(std::memory_order_acquire)) {
-            next += period;
-            std::this_thread::sleep_until(next);
-            // After a long stall (a suspended machine) the schedule starts again from now.
-            if (steady_clock::now() - next > seconds(1)) next = steady_clock::now();
+        PaceBuffers(m_stop, [&] {
             if (m_wav) {
                 m_queue.Render(buffer);
                 m_wav->Write(buffer);
             } else {
                 m_queue.Advance(PacedBufferFrames, nullptr);
             }
-        }
+        });
         if (m_wav) {
             // What was queued before the end is still part of the recording, to its last note.
             m_queue.Render(buffer);
@@ -81,6 +88,10 @@ private:
 };
 
 }  // namespace
+
+void PlayPaced(ToneQueue& queue, const std::atomic<bool>& stop) {
+    PaceBuffers(stop, [&] { queue.Advance(PacedBufferFrames, nullptr); });
+}
 
 AudioChoice ParseAudioSetting(const char* value) {
     const std::string setting = value == nullptr ? "" : value;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,11 @@ public:
     // What to say on standard error once the program has ended; empty when nothing.
     virtual std::string Note() const { return {}; }
 };
+
+// Plays the queue silently in real time until stop is set: every buffer period it consumes
+// one buffer's worth, on a schedule kept from the start, so the pace does not drift. For the
+// outputs without a device, and for a device that failed during the run.
+void PlayPaced(ToneQueue& queue, const std::atomic<bool>& stop);
 
 // Raises SetupError when a WAV file cannot be created. Automatic falls back to a silent,
 // paced output (with a note) when no sound device can be opened.

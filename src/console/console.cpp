@@ -167,6 +167,14 @@ void WriteLine(std::string_view text) {
     });
 }
 
+void WriteGlyphLine(std::string_view text) {
+    Step([&] {
+        Screen& screen = Current().TheScreen();
+        for (const char character : text) screen.WriteGlyph(static_cast<unsigned char>(character));
+        screen.LineEnd();
+    });
+}
+
 void WriteNumber(long long value) {
     Step([&] {
         const std::string digits = std::to_string(value < 0 ? -static_cast<unsigned long long>(value)

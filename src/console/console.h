@@ -70,6 +70,9 @@ void MoveCursor(int row, int column);
 void MoveCursor(int row, int column, int visibility);  // 1 shows the cursor, 0 hides it
 void WriteText(std::string_view text);
 void WriteLine(std::string_view text);
+// Like WriteLine, but every byte shows as its glyph: a form feed or a bell in a file stays a
+// character of the page.
+void WriteGlyphLine(std::string_view text);
 void WriteNumber(long long value);  // sign position, digits, one blank
 void ClearScreen();
 int CursorRow();

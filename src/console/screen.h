@@ -31,6 +31,9 @@ public:
 
     void Write(unsigned char character);
     void Write(std::string_view text);
+    // The character's glyph at the cursor, a control code included: text from a file shows
+    // as it is and never acts on the screen.
+    void WriteGlyph(unsigned char character) { PutVisible(character); }
     void LineEnd();
     void Clear();  // rows 1 to 24 blank in the current pair, cursor home
 

@@ -26,6 +26,7 @@
 #include "console/key_mapping.h"
 #include "console/setup_error.h"
 #include "console/signal_watch.h"
+#include "console/trace.h"
 
 namespace console {
 
@@ -107,7 +108,14 @@ void Terminal::TakeOver() {
     m_state->Active = true;
     // The program works on the normal screen, not the alternate one, so what it leaves stays
     // visible after it ends: undo the switch newterm queued, and keep ncurses from repeating it.
-    if (enter_ca_mode != nullptr && exit_ca_mode != nullptr) putp(exit_ca_mode);
+    // The switch is only sent with the first refresh, so send it now and then the way back
+    // (putp writes past ncurses' buffer), and have the next refresh repaint the whole screen.
+    if (enter_ca_mode != nullptr && exit_ca_mode != nullptr) {
+        refresh();
+        putp(exit_ca_mode);
+        std::fflush(stdout);
+        clearok(curscr, TRUE);
+    }
     enter_ca_mode = nullptr;
     exit_ca_mode = nullptr;
     cbreak();
@@ -231,12 +239,14 @@ void Terminal::Present(const Screen& screen) {
         return;
     }
     state.NoticeShown = false;
+    long long changed = 0;
     for (int row = 1; row <= ScreenRows; ++row) {
         for (int column = 1; column <= ScreenColumns; ++column) {
             const Cell& cell = screen.At(row, column);
             Cell& shown = state.Shown[static_cast<std::size_t>((row - 1) * ScreenColumns + column - 1)];
             if (!state.RepaintAll && shown == cell) continue;
             shown = cell;
+            ++changed;
             wchar_t glyph[2] = {state.Unicode ? static_cast<wchar_t>(UnicodeGlyph(cell.Character))
                                               : static_cast<wchar_t>(AsciiStandIn(cell.Character)),
                                 L'\0'};
@@ -273,11 +283,15 @@ void Terminal::Present(const Screen& screen) {
     }
     move(screen.CursorRow() - 1, screen.CursorColumn() - 1);
     refresh();
+    trace::Mark("paint", changed);
 }
 
 void Terminal::Resize() {
     winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    // resizeterm queues a KEY_RESIZE of its own even when nothing changed, and ReadKey answers
+    // that by coming here: called only for a real change, the two cannot chase each other.
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS)) {
         resizeterm(size.ws_row, size.ws_col);
     }
     clearok(curscr, TRUE);
@@ -306,10 +320,16 @@ std::string Terminal::ReadKey() {
                 Resize();
                 continue;
             }
-            if (const auto named = NamedKeyFor(static_cast<int>(value))) return KeyTextFor(*named);
+            if (const auto named = NamedKeyFor(static_cast<int>(value))) {
+                trace::Mark("key", static_cast<long long>(value));
+                return KeyTextFor(*named);
+            }
             continue;
         }
-        if (std::string key = KeyTextFor(static_cast<char32_t>(value)); !key.empty()) return key;
+        if (std::string key = KeyTextFor(static_cast<char32_t>(value)); !key.empty()) {
+            trace::Mark("key", static_cast<long long>(value));
+            return key;
+        }
     }
 }
 

@@ -15,6 +15,9 @@ constexpr int LowestFrequency = 37;
 constexpr int HighestFrequency = 32767;
 constexpr float LongestTicks = 65535.5f;
 constexpr auto LongestWait = std::chrono::milliseconds(250);
+// While a StopSound is not yet acted on, the progress still counts the dropped notes, so it
+// cannot say when room is due; the audio side acts within one buffer.
+constexpr auto FlushWait = std::chrono::milliseconds(1);
 }  // namespace
 
 ToneService::ToneService(Device& device, Keyboard& keyboard, const Screen& screen)
@@ -61,7 +64,7 @@ std::int64_t ToneService::NextLength(ClockTick duration) {
 bool ToneService::HasRoom() const {
     const ToneQueue::Progress progress = m_queue.ReadProgress();
     const std::uint64_t waiting = m_queue.NotesPushed() - progress.NotesTaken;
-    return waiting <= 1 && progress.FramesLeft <= m_nearlyDone;
+    return waiting <= 1 && progress.FramesLeft <= NearlyDone();
 }
 
 std::int64_t ToneService::FramesUntilRoom() const {
@@ -73,15 +76,24 @@ std::int64_t ToneService::FramesUntilRoom() const {
     for (std::uint64_t number = progress.NotesTaken; number + 1 < pushed; ++number) {
         frames += m_lengths[number % m_lengths.size()];
     }
-    return std::max<std::int64_t>(frames - m_nearlyDone, 1);
+    return std::max<std::int64_t>(frames - NearlyDone(), 1);
+}
+
+// A device that renders in blocks longer than the nearly-done stretch shows a note's progress
+// only block by block, and could pass over that stretch unseen: the queue would then run dry
+// and a gap open between two notes. Within one block of its end a note counts as ending.
+std::int64_t ToneService::NearlyDone() const {
+    return std::max(m_nearlyDone, m_queue.LargestRender());
 }
 
 void ToneService::WaitForRoom() {
-    while (!HasRoom()) {
+    while (m_queue.FlushPending() || !HasRoom()) {
         m_device.Present(m_screen);
-        const auto frames = FramesUntilRoom();
-        const auto wait = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(static_cast<double>(frames) / m_queue.SampleRate()));
+        const auto wait =
+            m_queue.FlushPending()
+                ? std::chrono::duration_cast<Clock::duration>(FlushWait)
+                : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                      static_cast<double>(FramesUntilRoom()) / m_queue.SampleRate()));
         m_device.Wait(m_device.Now() + std::min<Clock::duration>(wait + Clock::duration(1), LongestWait),
                       WaitReason::Tone);
         ThrowIfSignalled(m_device);

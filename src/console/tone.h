@@ -28,6 +28,7 @@ public:
 
 private:
     bool HasRoom() const;
+    std::int64_t NearlyDone() const;
     std::int64_t FramesUntilRoom() const;
     void WaitForRoom();
     std::int64_t NextLength(ClockTick duration);

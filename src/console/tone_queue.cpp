@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "console/trace.h"
+
 namespace console {
 
 namespace {
@@ -44,6 +46,10 @@ void ToneQueue::Flush() {
 }
 
 void ToneQueue::Render(std::span<float> out) noexcept {
+    const auto frames = static_cast<std::int64_t>(out.size());
+    if (frames > m_largestRender.load(std::memory_order_relaxed)) {
+        m_largestRender.store(frames, std::memory_order_relaxed);
+    }
     Consume(static_cast<std::int64_t>(out.size()), out.data(), nullptr);
 }
 
@@ -61,6 +67,7 @@ void ToneQueue::Consume(std::int64_t frames, float* out, Listener* listener) noe
                 break;
             }
             if (listener != nullptr) listener->NoteStarted(firstFrame + index, m_current);
+            trace::NoteStarted(m_current.Frequency, m_current.Frames);
             continue;
         }
         const std::int64_t run = std::min(m_framesLeft, frames - index);
@@ -75,6 +82,7 @@ void ToneQueue::Consume(std::int64_t frames, float* out, Listener* listener) noe
     m_framesConsumed.store(firstFrame + frames, std::memory_order_release);
     m_progress.store(Pack(m_read.load(std::memory_order_relaxed), m_framesLeft),
                      std::memory_order_release);
+    m_flushesDone.store(m_flushesSeen, std::memory_order_release);
 }
 
 void ToneQueue::AcknowledgeFlush(Listener* listener) noexcept {

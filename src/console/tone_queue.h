@@ -40,6 +40,14 @@ public:
     Progress ReadProgress() const { return Unpack(m_progress.load(std::memory_order_acquire)); }
     std::uint64_t NotesPushed() const { return m_written.load(std::memory_order_relaxed); }
     std::int64_t FramesConsumed() const { return m_framesConsumed.load(std::memory_order_acquire); }
+    // The most frames one Render call has produced: progress is seen in steps of this size.
+    std::int64_t LargestRender() const { return m_largestRender.load(std::memory_order_relaxed); }
+    // True from a Flush until the audio side has acted on it; until then the progress still
+    // counts the notes that the flush drops.
+    bool FlushPending() const {
+        return m_flushesDone.load(std::memory_order_acquire) !=
+               m_flushRequests.load(std::memory_order_relaxed);
+    }
 
     // Audio thread only: no allocation, no locks, no I/O. It must finish in time.
     void Render(std::span<float> out) noexcept;
@@ -75,8 +83,10 @@ private:
     std::atomic<std::uint64_t> m_read{0};
     std::atomic<std::uint64_t> m_flushTo{0};
     std::atomic<std::uint32_t> m_flushRequests{0};
+    std::atomic<std::uint32_t> m_flushesDone{0};  // stored after the progress that shows them
     std::atomic<std::uint64_t> m_progress{0};
     std::atomic<std::int64_t> m_framesConsumed{0};
+    std::atomic<std::int64_t> m_largestRender{0};
 
     // Audio thread state.
     std::uint32_t m_flushesSeen = 0;

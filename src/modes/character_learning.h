@@ -11,6 +11,6 @@ namespace modes {
 extern const std::array<std::string_view, 12> CodeTableRows;
 
 // Shows the code table, then sounds every key pressed, for ever: F9 and F10 are the ways out.
-[[noreturn]] [[noreturn]] void CharacterLearning();
+[[noreturn]] void CharacterLearning();
 
 }  // namespace modes

@@ -82,7 +82,7 @@ void ReadLine(TextFile& file, Pages& pages) {
         }
         morse::SendMorse(character, 1.0f);
         MoveCursor(pages.Row(), SpelledColumn(k), 0);
-        WriteLine(character);
+        WriteGlyphLine(character);
         PlayNote(0, characterGap);
     }
     pages.NextRow();

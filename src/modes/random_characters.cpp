@@ -92,9 +92,8 @@ std::vector<std::string> DrawLetters(Answers& answers) {
         if (grouped && i % (GroupSize + 1) == 0) {
             letters[i - 1] = " ";
         } else {
-            const auto position =
-                static_cast<std::size_t>(std::floor(random.Next() * static_cast<double>(range.Range))) +
-                1 + range.Offset;
+            const double draw = std::floor(random.Next() * static_cast<double>(range.Range));
+            const auto position = static_cast<std::size_t>(draw) + 1 + range.Offset;
             letters[i - 1] = characterSet.substr(position - 1, 1);
         }
         if (grouped) answers.Count = static_cast<float>(i);
@@ -120,14 +119,6 @@ void SendLetters(const std::vector<std::string>& letters, const Answers& answers
     }
 }
 
-// A sending that spans midnight counts the day it crossed; no time at all gives no figure.
-float WordsPerMinute(float positions, double start, double end) {
-    double elapsed = end - start;
-    if (elapsed < 0) elapsed += SecondsPerDay;
-    if (elapsed <= 0) return 0.0f;
-    return static_cast<float>(static_cast<double>(positions) / GroupSize / elapsed * 60.0);
-}
-
 void ShowLettersAfterwards(const std::vector<std::string>& letters, const Answers& answers) {
     if (answers.PrintAsGenerated != "N") return;
     MoveCursor(9, 2);
@@ -143,6 +134,15 @@ void ShowLettersAfterwards(const std::vector<std::string>& letters, const Answer
 
 }  // namespace
 
+long long WordsPerMinuteFigure(float positions, double start, double end) {
+    double elapsed = end - start;
+    if (elapsed < 0) elapsed += SecondsPerDay;
+    if (elapsed <= 0) return 0;
+    const auto wordsPerMinute =
+        static_cast<float>(static_cast<double>(positions) / GroupSize / elapsed * 60.0);
+    return static_cast<long long>(std::nearbyint(static_cast<double>(wordsPerMinute)));
+}
+
 void RandomCharacters() {
     Answers answers = AskQuestions();
     const std::vector<std::string> letters = DrawLetters(answers);
@@ -150,10 +150,9 @@ void RandomCharacters() {
     SendLetters(letters, answers);
     const double end = SecondsSinceMidnight();
     PollEvents();
-    const float wordsPerMinute = WordsPerMinute(answers.Count, start, end);
+    const long long figure = WordsPerMinuteFigure(answers.Count, start, end);
     MoveCursor(15, 30);
-    // Exact halves go to the even neighbour.
-    WriteNumber(static_cast<long long>(std::nearbyint(static_cast<double>(wordsPerMinute))));
+    WriteNumber(figure);
     WriteText("WORDS PER MINUTE");
     ShowLettersAfterwards(letters, answers);
     MoveCursor(20, 2);

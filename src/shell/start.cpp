@@ -61,4 +61,10 @@ std::string_view HelpText() {
 
 std::string_view VersionText() { return "vekmc1 " VEKMC1_VERSION "\n"; }
 
+std::optional<std::string_view> OptionText(std::string_view commandLine) {
+    if (commandLine == "--help") return HelpText();
+    if (commandLine == "--version") return VersionText();
+    return std::nullopt;
+}
+
 }  // namespace shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace shell {
@@ -11,5 +12,8 @@ namespace shell {
 // The texts for --help and --version, which main prints without touching the terminal.
 std::string_view HelpText();
 std::string_view VersionText();
+// The text to print when the command line is one of those two words alone, exactly as
+// written; anything else is a character set.
+std::optional<std::string_view> OptionText(std::string_view commandLine);
 
 }  // namespace shell

@@ -127,6 +127,7 @@ ScopedConsole::ScopedConsole(FakeClock& clock, FakeKeys& keys, FakeTone& tone)
 ScopedConsole::~ScopedConsole() = default;
 
 std::string ScopedConsole::ReadKey() {
+    if (m_pollCost.count() > 0) AdvanceTo(m_clock.Now() + m_pollCost);
     std::string key = m_keys.Take(m_clock.Now(), m_keyWaitArmed);
     if (!key.empty()) m_keyWaitArmed = false;
     return key;

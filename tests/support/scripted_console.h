@@ -118,6 +118,9 @@ public:
     int Bells() const { return m_bells; }
     int Presents() const { return m_presents; }
     void SetSignal(int signal) { m_signal = signal; }
+    // Virtual time that each look at the keyboard costs; none unless a test asks. For work
+    // that never waits, such as reading an endless file, so that timed presses come due.
+    void SetPollCost(std::chrono::nanoseconds cost) { m_pollCost = cost; }
 
     // console::Device
     TimePoint Now() override { return m_clock.Now(); }
@@ -140,6 +143,7 @@ private:
     int m_bells = 0;
     int m_presents = 0;
     int m_signal = 0;
+    std::chrono::nanoseconds m_pollCost{0};
     console::Session m_session;
 };
 

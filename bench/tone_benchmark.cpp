@@ -1,0 +1,55 @@
+// The tone renderer: how many samples it makes per second of one core, as the audio thread
+// asks for them (a device buffer at a time), over a run of keyed notes.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+
+#include "console/tone_queue.h"
+
+namespace {
+
+constexpr int Rate = 48000;
+constexpr std::size_t DeviceBuffer = 256;
+
+void KeepFed(console::ToneQueue& queue, int& count) {
+    // A dot and its gap, at a tick's length, alternating for as long as there is room.
+    while (queue.Push({count % 2 == 0 ? 950 : 0, 2637})) ++count;
+}
+
+void RenderKeyedNotes(benchmark::State& state) {
+    console::ToneQueue queue(Rate);
+    std::array<float, DeviceBuffer> buffer{};
+    int count = 0;
+    for (auto _ : state) {
+        KeepFed(queue, count);
+        queue.Render(buffer);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    const auto samples = static_cast<double>(state.iterations()) * DeviceBuffer;
+    state.SetItemsProcessed(static_cast<std::int64_t>(samples));
+    state.counters["times_real_time"] =
+        benchmark::Counter(samples / Rate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(RenderKeyedNotes);
+
+void RenderSteadyTone(benchmark::State& state) {
+    console::ToneQueue queue(Rate);
+    std::array<float, DeviceBuffer> buffer{};
+    for (auto _ : state) {
+        if (queue.ReadProgress().FramesLeft < static_cast<std::int64_t>(DeviceBuffer) * 2) {
+            queue.Push({950, 1 << 24});
+        }
+        queue.Render(buffer);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    const auto samples = static_cast<double>(state.iterations()) * DeviceBuffer;
+    state.SetItemsProcessed(static_cast<std::int64_t>(samples));
+    state.counters["times_real_time"] =
+        benchmark::Counter(samples / Rate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(RenderSteadyTone);
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The key mapping of terminal input: records of five bytes, each a character the terminal
+// reported (any 32-bit value) or a key it named, mapped to key texts and pumped through the
+// keyboard as the terminal's ReadKey would hand them over.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "console/code_page.h"
+#include "console/device.h"
+#include "console/key_mapping.h"
+#include "console/keyboard.h"
+#include "console/keys.h"
+
+namespace {
+
+using namespace console;
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+class QueuedKeys final : public Device {
+public:
+    std::deque<std::string> Keys;
+
+    TimePoint Now() override { return {}; }
+    float SecondsSinceMidnight() override { return 0.0f; }
+    void Present(const Screen&) override {}
+    std::string ReadKey() override {
+        if (Keys.empty()) return {};
+        std::string key = std::move(Keys.front());
+        Keys.pop_front();
+        return key;
+    }
+    void Wait(TimePoint, WaitReason) override {}
+    void Bell() override {}
+    ToneQueue& Tones() override { std::abort(); }
+};
+
+constexpr int NamedKeys = static_cast<int>(NamedKey::Enter) + 1;
+
+void CheckKeyText(const std::string& text, char32_t character) {
+    if (character < 128) {
+        Check(text.size() == 1);
+        Check(static_cast<unsigned char>(text[0]) == (character == 127 ? Backspace : character));
+    } else if (text.empty()) {
+        Check(!CodePageByte(character));
+    } else {
+        Check(text.size() == 1 && static_cast<unsigned char>(text[0]) >= 128);
+        Check(UnicodeGlyph(static_cast<unsigned char>(text[0])) == character);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    QueuedKeys device;
+    Keyboard keyboard(device);
+    bool f9 = false;
+    bool f10 = false;
+    std::size_t ordinary = 0;
+    for (std::size_t index = 0; index + 5 <= size; index += 5) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, data + index + 1, sizeof value);
+        std::string text;
+        if (data[index] & 1) {
+            const auto key = static_cast<NamedKey>(value % NamedKeys);
+            text = KeyTextFor(key);
+            Check(text.size() == 1 || IsExtendedKey(text));
+        } else {
+            text = KeyTextFor(static_cast<char32_t>(value));
+            CheckKeyText(text, static_cast<char32_t>(value));
+        }
+        if (text.empty()) continue;
+        if (text == ExtendedKey(scan::F9)) {
+            f9 = true;
+        } else if (text == ExtendedKey(scan::F10)) {
+            f10 = true;
+        } else {
+            ++ordinary;
+        }
+        device.Keys.push_back(text);
+        // The terminal is read in bursts; the second byte of a record decides where one ends.
+        if (data[index] & 2) keyboard.Pump();
+    }
+    keyboard.Pump();
+    Check(device.Keys.empty());
+    std::size_t taken = 0;
+    while (!keyboard.TakeKey().empty()) ++taken;
+    Check(taken <= Keyboard::BufferSize && taken <= ordinary);
+    int functionKeys = 0;
+    while (const auto key = keyboard.TakeFunctionKey()) {
+        Check(*key == FunctionKey::F9 ? f9 : f10);
+        ++functionKeys;
+    }
+    Check(functionKeys <= 2);
+    Check(functionKeys == 0 || f9 || f10);
+    return 0;
+}

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "e2e/e2e_checks.h"
+#include "e2e/tmux_session.h"
+
+namespace e2e {
+namespace {
+
+// Lines ended by CR LF; a blank shows as an empty column, an empty line keeps its row, and a
+// line of terminal control sequences is shown as the code page's characters, never obeyed.
+constexpr const char* Fixture =
+    "ab\r\n"
+    "\r\n"
+    "c d\r\n"
+    "\x1b" "c\x1b[J\r\n";  // a full reset, then an erase
+
+TEST(FileReaderEndToEnd, ShowsTheFileLineByLineAndObeysNothingInIt) {
+    Session session;
+    WriteFile(session.WorkFolder() / "lines.txt", Fixture);
+    session.Start();
+    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
+    session.Type("a");  // the shortest character gap, so the run is short
+    ASSERT_TRUE(session.WaitFor([](const Screen& s) { return s.At(16, 10).Background == ansi::Red; }));
+    session.Type("3");
+    ASSERT_TRUE(session.WaitForText("Enter full name, (and path if needed), of file to load : "))
+        << session.LastScreen().Dump();
+    EXPECT_EQ(session.LastScreen().Text(2, 22, 11), "File Reader");
+    session.Type("lines.txt");
+    session.SendKey("Enter");
+    ASSERT_TRUE(session.WaitForText("Press any key to continue...")) << session.LastScreen().Dump();
+
+    const Screen& screen = session.LastScreen();
+    EXPECT_EQ(screen.Text(2, 20, 26), "The contents of lines.txt ") << screen.Dump();
+    EXPECT_EQ(screen.Text(3, 1, 5), "\u2551AB  ") << screen.Dump();
+    EXPECT_EQ(screen.Text(4, 2, 78), std::string(78, ' '));
+    EXPECT_EQ(screen.Text(5, 1, 5), "\u2551C D ");
+    // Escape is code 27, shown as its arrow; the letter comes out upper-cased as sent.
+    EXPECT_EQ(screen.Text(6, 2, 6), "\u2190C\u2190[J ") << screen.Dump();
+    EXPECT_EQ(screen.Text(7, 2, 28), "Press any key to continue...");
+    EXPECT_EQ(screen.At(1, 1).Glyph, "\u2554");  // the frame was not cleared away
+
+    session.Type("x");
+    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
+    session.SendKey("F10");
+    ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
+}
+
+// A name that leads to no file brings the menu straight back, and F10 still works.
+TEST(FileReaderEndToEnd, AMissingFileReturnsToTheMenu) {
+    Session session;
+    session.Start();
+    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
+    session.Type("3");
+    ASSERT_TRUE(session.WaitForText("Enter full name")) << session.LastScreen().Dump();
+    session.Type("no-such-file.txt");
+    session.SendKey("Enter");
+    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
+    session.SendKey("F10");
+    ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
+    EXPECT_EQ(session.StandardError(), "");
+}
+
+}  // namespace
+}  // namespace e2e

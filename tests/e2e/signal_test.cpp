@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <tuple>
+
+#include "e2e/e2e_checks.h"
+#include "e2e/tmux_session.h"
+#include "e2e/wav_file.h"
+
+namespace e2e {
+namespace {
+
+enum class Place { Menu, FieldEntry, Transmission };
+
+// Brings the program to the place where the signal is sent.
+void GoTo(Session& session, Place place) {
+    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
+    if (place == Place::Menu) return;
+    session.Type("2");
+    ASSERT_TRUE(session.WaitForText("Enter a sentence to change into morse...:")) << session.LastScreen().Dump();
+    if (place == Place::FieldEntry) {
+        session.Type("abc");
+        ASSERT_TRUE(session.WaitFor([](const Screen& s) { return s.Text(5, 2, 3) == "abc"; }))
+            << session.LastScreen().Dump();
+        return;
+    }
+    session.Type("paris paris paris paris");
+    session.SendKey("Enter");
+    // The first letter is shown once it has been sent; the second is on its way.
+    ASSERT_TRUE(session.WaitFor([](const Screen& s) { return s.Text(7, 2, 1) == "P"; }))
+        << session.LastScreen().Dump();
+}
+
+class SignalEndToEnd : public testing::TestWithParam<std::tuple<int, Place>> {};
+
+// A terminating signal ends the program as cleanly as F10 does: the sound stopped, the WAV
+// file closed and whole, the terminal back in the shell's modes, and status 128 + the signal.
+TEST_P(SignalEndToEnd, EndsCleanlyWithTheSignalsStatus) {
+    const auto [signal, place] = GetParam();
+    Session session;
+    const std::filesystem::path wav = session.Folder() / "sound.wav";
+    session.Start(WithAudio("wav:" + wav.string()));
+    GoTo(session, place);
+    if (HasFatalFailure()) return;
+
+    session.Signal(signal);
+    ASSERT_EQ(session.WaitForExit(), 128 + signal) << session.StandardError();
+    EXPECT_EQ(session.StandardError(), "");
+    ExpectRestoredTerminal(session);
+
+    WavContents contents;
+    ASSERT_TRUE(IsCompleteWav(wav, &contents));
+    EXPECT_EQ(contents.SampleRate, 48000);
+    EXPECT_EQ(contents.Channels, 1);
+    EXPECT_EQ(contents.Format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    double loudest = 0;
+    for (const double sample : contents.Samples) loudest = std::max(loudest, std::abs(sample));
+    if (place == Place::Transmission) {
+        EXPECT_GT(loudest, 0.1) << "the letter sent before the signal is not in the recording";
+    } else {
+        EXPECT_EQ(loudest, 0.0);
+    }
+}
+
+std::string SignalName(int signal) {
+    switch (signal) {
+    case SIGTERM: return "Term";
+    case SIGINT: return "Int";
+    case SIGHUP: return "Hup";
+    default: return std::to_string(signal);
+    }
+}
+
+std::string PlaceName(Place place) {
+    switch (place) {
+    case Place::Menu: return "AtTheMenu";
+    case Place::FieldEntry: return "DuringAFieldEntry";
+    case Place::Transmission: return "DuringATransmission";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEndToEnd,
+                         testing::Combine(testing::Values(SIGTERM, SIGINT, SIGHUP),
+                                          testing::Values(Place::Menu, Place::FieldEntry, Place::Transmission)),
+                         [](const auto& test) {
+                             return SignalName(std::get<0>(test.param)) + PlaceName(std::get<1>(test.param));
+                         });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/settings.h"
+#include "shell/start.h"
+#include "shell/traps.h"
+#include "support/scripted_console.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string MissingFolderFile = "/vekmc1-no-such-folder/lesson.txt";
+
+class ErrorTest : public ::testing::Test {
+protected:
+    FakeClock clock;
+    FakeKeys keys;
+    FakeTone tone;
+    ScopedConsole console{clock, keys, tone};
+
+    const console::Screen& Screen() { return console.TheScreen(); }
+
+    // Runs the program to its end and keeps the whole exit, its report included.
+    static shell::ProgramExit RunToExit() {
+        try {
+            shell::Start("");
+        } catch (const shell::ProgramExit& exit) {
+            return exit;
+        }
+    }
+};
+
+// A file in a folder that does not exist is not error 53, so it is fatal. The message goes
+// where the cursor stood after the entry (just after the name) in the colours in force, and
+// F9 and F10 do not end its key wait.
+TEST_F(ErrorTest, AFatalErrorShowsItsMessageAndIgnoresF9AndF10) {
+    keys.Type("3" + MissingFolderFile + "\r");
+    keys.Press(key::F9);
+    keys.Press(key::F10);
+    EXPECT_THROW(RunProgram(), ScriptExhausted);
+    EXPECT_EQ(ScreenText(Screen()),
+              "╔══════════════════════════════════════════════════════════════════════════════╗\n"
+              "║                    File Reader                                               ║\n"
+              "║                                                                              ║\n"
+              "║Enter full name, (and path if needed), of file to load :                      ║\n"
+              "║/vekmc1-no-such-folder/lesson.txtLooks like I've encountered an unexpected erro\n"
+              "r. Bye                                                                         ║\n"
+              "Press any key to continue                                                      ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "║                                                                              ║\n"
+              "╚══════════════════════════════════════════════════════════════════════════════╝\n"
+              "cursor 8,1 shown\n");
+    EXPECT_EQ(RowColours(Screen(), 5, 35, 36), "b1b1");
+}
+
+TEST_F(ErrorTest, AFatalErrorEndsTheProgramOnAnotherKeyWithFailureAndAReport) {
+    keys.Type("3" + MissingFolderFile + "\r");
+    keys.Press(key::F10);
+    keys.Type("x");
+    const shell::ProgramExit exit = RunToExit();
+    EXPECT_EQ(exit.Status, 1);
+    EXPECT_NE(exit.Report.find("error 76"), std::string::npos) << exit.Report;
+    EXPECT_NE(exit.Report.find(MissingFolderFile), std::string::npos) << exit.Report;
+    EXPECT_EQ(exit.Report.find('\n'), std::string::npos) << exit.Report;
+    EXPECT_EQ(RowText(Screen(), 6), std::string(80, ' '));
+    EXPECT_EQ(RowColours(Screen(), 6, 1, 2), "7070");
+}
+
+// Error 53 is told apart: no message, the menu afresh, and the traps still act afterwards.
+TEST_F(ErrorTest, AMissingFileReturnsToTheMenuSilently) {
+    const std::string missing = ::testing::TempDir() + "vekmc1-missing-lesson.txt";
+    keys.Type("3" + missing + "\r");
+    EXPECT_THROW(RunProgram(), ScriptExhausted);
+    EXPECT_EQ(RowText(Screen(), 2, 22, 56), "Welcome To Vek's Morse-Code Program");
+    EXPECT_EQ(ScreenText(Screen()).find("error"), std::string::npos) << ScreenText(Screen());
+    EXPECT_EQ(Screen().CursorRow(), 12);
+    EXPECT_EQ(Screen().CursorColumn(), 24);
+    EXPECT_EQ(tone.Timeline(), "");
+}
+
+TEST_F(ErrorTest, TwoMissingFilesThenF9AndF10StillWork) {
+    const std::string missing = ::testing::TempDir() + "vekmc1-missing-lesson.txt";
+    keys.Type("3" + missing + "\r3" + missing + "\r1");
+    keys.Press(key::F9);
+    keys.Press(key::F10);
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RowColours(Screen(), 1, 1, 2), "7070");
+}
+
+}  // namespace
