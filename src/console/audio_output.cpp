@@ -65,6 +65,7 @@ public:
 private:
     void Run() {
         std::array<float, PacedBufferFrames> buffer{};
+        m_queue.NoteBlockFrames(PacedBufferFrames);
         PaceBuffers(m_stop, [&] {
             if (m_wav) {
                 m_queue.Render(buffer);
@@ -90,6 +91,7 @@ private:
 }  // namespace
 
 void PlayPaced(ToneQueue& queue, const std::atomic<bool>& stop) {
+    queue.NoteBlockFrames(PacedBufferFrames);
     PaceBuffers(stop, [&] { queue.Advance(PacedBufferFrames, nullptr); });
 }
 

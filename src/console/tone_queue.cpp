@@ -45,11 +45,14 @@ void ToneQueue::Flush() {
     m_flushRequests.fetch_add(1, std::memory_order_release);
 }
 
-void ToneQueue::Render(std::span<float> out) noexcept {
-    const auto frames = static_cast<std::int64_t>(out.size());
+void ToneQueue::NoteBlockFrames(std::int64_t frames) noexcept {
     if (frames > m_largestRender.load(std::memory_order_relaxed)) {
         m_largestRender.store(frames, std::memory_order_relaxed);
     }
+}
+
+void ToneQueue::Render(std::span<float> out) noexcept {
+    NoteBlockFrames(static_cast<std::int64_t>(out.size()));
     Consume(static_cast<std::int64_t>(out.size()), out.data(), nullptr);
 }
 

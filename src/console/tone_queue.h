@@ -42,6 +42,9 @@ public:
     std::int64_t FramesConsumed() const { return m_framesConsumed.load(std::memory_order_acquire); }
     // The most frames one Render call has produced: progress is seen in steps of this size.
     std::int64_t LargestRender() const { return m_largestRender.load(std::memory_order_relaxed); }
+    // An output that consumes in fixed blocks without rendering (the paced silent one) shows
+    // its progress in steps of that size too, and says so here before it starts.
+    void NoteBlockFrames(std::int64_t frames) noexcept;
     // True from a Flush until the audio side has acted on it; until then the progress still
     // counts the notes that the flush drops.
     bool FlushPending() const {
