@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -25,18 +26,40 @@ constexpr std::size_t PacedBufferFrames = 256;
 constexpr std::size_t LongestCaptureReplay = 4096;
 
 // Calls play once every buffer period until stop is set, on a schedule kept from the start.
-template <class Play>
-void PaceBuffers(const std::atomic<bool>& stop, Play&& play) {
+// While the queue has nothing to play the thread sleeps until a note comes, so a program
+// waiting at its menu costs no wake-ups; slept tells how many frames of silence that was.
+template <class Play, class Slept>
+void PaceBuffers(ToneQueue& queue, const std::atomic<bool>& stop, Play&& play, Slept&& slept) {
     using namespace std::chrono;
     const auto period = duration_cast<steady_clock::duration>(
         duration<double>(static_cast<double>(PacedBufferFrames) / OutputSampleRate));
     auto next = steady_clock::now();
     while (!stop.load(std::memory_order_acquire)) {
+        const std::uint32_t seen = queue.Wakeups();
+        if (queue.Drained()) {
+            queue.AwaitWakeup(seen);
+            // The last block played covered up to next + period; the silence since then is
+            // real time, and the note that woke us starts now rather than a period later.
+            const auto now = steady_clock::now();
+            const auto silence = duration<double>(now - (next + period)).count();
+            if (silence > 0) slept(static_cast<std::int64_t>(silence * OutputSampleRate));
+            next = now - period;
+            continue;
+        }
         next += period;
         std::this_thread::sleep_until(next);
         // After a long stall (a suspended machine) the schedule starts again from now.
         if (steady_clock::now() - next > seconds(1)) next = steady_clock::now();
         play();
+    }
+}
+
+void WriteSilence(WavWriter& wav, std::int64_t frames) {
+    static constexpr std::array<float, PacedBufferFrames> Quiet{};
+    while (frames > 0) {
+        const auto part = std::min<std::int64_t>(frames, PacedBufferFrames);
+        wav.Write(std::span<const float>(Quiet.data(), static_cast<std::size_t>(part)));
+        frames -= part;
     }
 }
 
@@ -52,6 +75,7 @@ public:
     ~PacedOutput() override {
         m_queue.Flush();
         m_stop.store(true, std::memory_order_release);
+        m_queue.Wake();
         m_thread.join();
     }
 
@@ -66,14 +90,18 @@ private:
     void Run() {
         std::array<float, PacedBufferFrames> buffer{};
         m_queue.NoteBlockFrames(PacedBufferFrames);
-        PaceBuffers(m_stop, [&] {
+        const auto play = [&] {
             if (m_wav) {
                 m_queue.Render(buffer);
                 m_wav->Write(buffer);
             } else {
                 m_queue.Advance(PacedBufferFrames, nullptr);
             }
-        });
+        };
+        const auto slept = [&](std::int64_t frames) {
+            if (m_wav) WriteSilence(*m_wav, frames);
+        };
+        PaceBuffers(m_queue, m_stop, play, slept);
         if (m_wav) {
             // What was queued before the end is still part of the recording, to its last note.
             m_queue.Render(buffer);
@@ -92,7 +120,8 @@ private:
 
 void PlayPaced(ToneQueue& queue, const std::atomic<bool>& stop) {
     queue.NoteBlockFrames(PacedBufferFrames);
-    PaceBuffers(stop, [&] { queue.Advance(PacedBufferFrames, nullptr); });
+    PaceBuffers(queue, stop, [&] { queue.Advance(PacedBufferFrames, nullptr); },
+                [](std::int64_t) {});
 }
 
 AudioChoice ParseAudioSetting(const char* value) {

@@ -120,6 +120,7 @@ private:
             m_stop.store(true);
         }
         m_wake.notify_all();
+        m_queue.Wake();  // a paced stand-in may be asleep on an empty queue
         m_watch.join();
     }
 

@@ -37,12 +37,25 @@ bool ToneQueue::Push(QueuedNote note) {
     note.Frames = std::clamp<std::int64_t>(note.Frames, 0, (std::int64_t{1} << FrameBits) - 1);
     m_ring[written % Capacity] = note;
     m_written.store(written + 1, std::memory_order_release);
+    Wake();
     return true;
 }
 
 void ToneQueue::Flush() {
     m_flushTo.store(m_written.load(std::memory_order_relaxed), std::memory_order_relaxed);
     m_flushRequests.fetch_add(1, std::memory_order_release);
+    Wake();
+}
+
+void ToneQueue::Wake() noexcept {
+    m_wakeups.fetch_add(1, std::memory_order_release);
+    m_wakeups.notify_all();
+}
+
+bool ToneQueue::Drained() const noexcept {
+    return m_framesLeft == 0 &&
+           m_read.load(std::memory_order_relaxed) == m_written.load(std::memory_order_acquire) &&
+           m_flushRequests.load(std::memory_order_acquire) == m_flushesSeen;
 }
 
 void ToneQueue::NoteBlockFrames(std::int64_t frames) noexcept {

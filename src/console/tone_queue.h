@@ -55,6 +55,18 @@ public:
     // Audio thread only: no allocation, no locks, no I/O. It must finish in time.
     void Render(std::span<float> out) noexcept;
 
+    // A paced output sleeps while there is nothing to play instead of ticking through the
+    // silence. Audio side: nothing plays, nothing waits and no flush is due.
+    bool Drained() const noexcept;
+    // Read the count before asking Drained; AwaitWakeup then returns at once if a note or a
+    // flush came in between.
+    std::uint32_t Wakeups() const noexcept { return m_wakeups.load(std::memory_order_acquire); }
+    void AwaitWakeup(std::uint32_t seen) const noexcept {
+        m_wakeups.wait(seen, std::memory_order_acquire);
+    }
+    // Any thread: ends an AwaitWakeup (Push and Flush call it themselves).
+    void Wake() noexcept;
+
     // Consumes frames without producing samples, telling the listener when notes start and
     // when a flush cuts one short. For the paced silent output and the virtual test clock.
     struct Listener {
@@ -90,6 +102,7 @@ private:
     std::atomic<std::uint64_t> m_progress{0};
     std::atomic<std::int64_t> m_framesConsumed{0};
     std::atomic<std::int64_t> m_largestRender{0};
+    std::atomic<std::uint32_t> m_wakeups{0};
 
     // Audio thread state.
     std::uint32_t m_flushesSeen = 0;

@@ -40,12 +40,7 @@ TEST(FieldEntryTest, FirstFieldOfTheLine) {
     }
 }
 
-struct FieldRun {
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-
+struct FieldRun : ProgramRun {
     std::string Read(int row, int column, std::string_view typed) {
         console::MoveCursor(row, column);
         // A NUL and the byte after it are one extended key.

@@ -103,19 +103,16 @@ TEST(KeyboardTest, AFullBufferStillCapturesF9) {
 }
 
 TEST(KeyboardTest, PollKeyNeverWaitsAndNeverGivesF9OrF10) {
-    testing_support::FakeClock clock;
-    testing_support::FakeKeys keys;
-    testing_support::FakeTone tone;
-    testing_support::ScopedConsole scripted{clock, keys, tone};
-    keys.PressAt(ClockTick(0), "a");
-    keys.PressAt(ClockTick(0), key::F10);
-    keys.PressAt(ClockTick(0), key::Home);
-    keys.PressAt(ClockTick(0), key::F9);
-    keys.PressAt(ClockTick(5), "late");
+    testing_support::ProgramRun run;
+    run.keys.PressAt(ClockTick(0), "a");
+    run.keys.PressAt(ClockTick(0), key::F10);
+    run.keys.PressAt(ClockTick(0), key::Home);
+    run.keys.PressAt(ClockTick(0), key::F9);
+    run.keys.PressAt(ClockTick(5), "late");
     EXPECT_EQ(console::PollKey(), "a");
     EXPECT_EQ(console::PollKey(), key::Home);
     EXPECT_EQ(console::PollKey(), "");
-    EXPECT_EQ(clock.Now(), console::TimePoint{});
+    EXPECT_EQ(run.clock.Now(), console::TimePoint{});
     EXPECT_EQ(console::TakeFunctionKey(), FunctionKey::F10);
     EXPECT_EQ(console::TakeFunctionKey(), FunctionKey::F9);
     EXPECT_EQ(console::TakeFunctionKey(), std::nullopt);

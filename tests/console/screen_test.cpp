@@ -188,12 +188,7 @@ TEST(ScreenTest, WritesTakeTheCurrentPair) {
     EXPECT_EQ(screen.Background(), 7);
 }
 
-struct ConsoleRun {
-    testing_support::FakeClock clock;
-    testing_support::FakeKeys keys;
-    testing_support::FakeTone tone;
-    testing_support::ScopedConsole console{clock, keys, tone};
-};
+using ConsoleRun = testing_support::ProgramRun;
 
 int ErrorOf(void (*operation)()) {
     try {

@@ -17,44 +17,23 @@
 #include "console/program_error.h"
 #include "console/start_file.h"
 #include "support/scripted_console.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-class StartFileWriterTest : public ::testing::Test {
+class StartFileWriterTest : public ProgramTest {
 protected:
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-    fs::path folder;
-    std::string startFile;
-
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "start_file_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        startFile = (folder / "start.bat").string();
-    }
-    void TearDown() override {
-        fs::permissions(folder, fs::perms::owner_all);
-        fs::remove_all(folder);
-    }
+    TemporaryFolder folder{"start_file_test."};
+    std::string startFile = (folder / "start.bat").string();
 
     static std::string Bytes(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return folder.Names(); }
     static int WriteError(const std::string& name, std::string_view text) {
         try {
             console::WriteStartFile(name, text);
@@ -130,9 +109,9 @@ TEST_F(StartFileWriterTest, UnwritableNamesFailWithANumber) {
 TEST_F(StartFileWriterTest, ReadOnlyFolderIsPermissionDenied) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     std::ofstream(startFile, std::ios::binary) << "old\r\n";
-    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0500), 0);
     EXPECT_EQ(WriteError(startFile, "vekmc1 A"), console::PermissionDenied);
-    ::chmod(folder.c_str(), 0700);
+    ::chmod(folder.Path().c_str(), 0700);
     EXPECT_EQ(Bytes(startFile), "old\r\n");
 }
 

@@ -13,29 +13,15 @@
 #include "console/program_error.h"
 #include "console/text_file.h"
 #include "support/scripted_console.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
 using namespace testing_support;
 
-class TextFileTest : public ::testing::Test {
+class TextFileTest : public ProgramTest {
 protected:
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-    std::filesystem::path folder;
-
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "text_file_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-        std::filesystem::remove_all(folder);
-    }
+    TemporaryFolder folder{"text_file_test."};
 
     std::string Make(const std::string& name, const std::string& bytes) {
         const std::string path = (folder / name).string();

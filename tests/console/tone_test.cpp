@@ -25,12 +25,7 @@ const std::int64_t OneThirtySecond = static_cast<std::int64_t>(FramesPerTick / 3
 
 std::int64_t FrameOfTick(double ticks) { return std::llround(ticks * Rate / 18.2); }
 
-struct ToneRun {
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-
+struct ToneRun : ProgramRun {
     void PlayOut() { EXPECT_THROW(console::AwaitKey(), ScriptExhausted); }
     std::int64_t Position() { return tone.Queue().FramesConsumed(); }
 };

@@ -12,14 +12,7 @@ namespace {
 using namespace testing_support;
 
 // The whole program on its own virtual clock; a test may start it more than once.
-struct AboutRun {
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-
-    const console::Screen& Screen() { return console.TheScreen(); }
-
+struct AboutRun : ProgramRun {
     // Choice 6, then the given keys; the run stops when the keys run out.
     void Open(const std::vector<std::string>& after = {}) {
         keys.Type("6");
@@ -104,25 +97,20 @@ TEST_F(AboutScreenTest, TheBoxStandsOverTheMenu) {
 
 TEST_F(AboutScreenTest, BorderInYellowTextInCyanButtonInRedWithAYellowOK) {
     Open();
-    auto repeat = [](const std::string& pair, int count) {
-        std::string colours;
-        for (int k = 0; k < count; ++k) colours += pair;
-        return colours;
-    };
     const std::string edge = "e1", text = "b1", button = "41", label = "e1";
-    EXPECT_EQ(RowColours(Screen(), 8, 10, 71), repeat(edge, 62));
+    EXPECT_EQ(RowColours(Screen(), 8, 10, 71), Repeat(edge, 62));
     for (int row = 9; row <= 15; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(RowColours(Screen(), row, 10, 71), edge + repeat(text, 60) + edge);
+        EXPECT_EQ(RowColours(Screen(), row, 10, 71), edge + Repeat(text, 60) + edge);
     }
     const std::string buttonRow =
-        edge + repeat(text, 26) + repeat(button, 7) + repeat(text, 27) + edge;
+        edge + Repeat(text, 26) + Repeat(button, 7) + Repeat(text, 27) + edge;
     EXPECT_EQ(RowColours(Screen(), 16, 10, 71), buttonRow);
-    EXPECT_EQ(RowColours(Screen(), 17, 10, 71), edge + repeat(text, 26) + repeat(button, 2) +
-                                                    repeat(label, 3) + repeat(button, 2) +
-                                                    repeat(text, 27) + edge);
+    EXPECT_EQ(RowColours(Screen(), 17, 10, 71), edge + Repeat(text, 26) + Repeat(button, 2) +
+                                                    Repeat(label, 3) + Repeat(button, 2) +
+                                                    Repeat(text, 27) + edge);
     EXPECT_EQ(RowColours(Screen(), 18, 10, 71), buttonRow);
-    EXPECT_EQ(RowColours(Screen(), 19, 10, 71), repeat(edge, 62));
+    EXPECT_EQ(RowColours(Screen(), 19, 10, 71), Repeat(edge, 62));
     EXPECT_EQ(RowText(Screen(), 17, 37, 44), " │ OK │ ");
     // The resting pair again for whatever comes next.
     EXPECT_EQ(Screen().Foreground(), 11);

@@ -10,23 +10,7 @@ namespace {
 
 using namespace testing_support;
 
-std::string Repeat(std::string_view text, int times) {
-    std::string repeated;
-    for (int i = 0; i < times; ++i) repeated += text;
-    return repeated;
-}
-
-// One whole-program run on the virtual clock.
-struct ProgramRun {
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-
-    const console::Screen& Screen() { return console.TheScreen(); }
-};
-
-class CharacterLearningTest : public ::testing::Test, protected ProgramRun {
+class CharacterLearningTest : public ProgramTest {
 protected:
     // Chooses the mode from the menu, presses the keys, and runs until the script runs out.
     void Run() {

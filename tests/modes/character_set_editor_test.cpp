@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +11,7 @@
 
 #include "shell/settings.h"
 #include "support/scripted_console.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -21,14 +21,7 @@ namespace fs = std::filesystem;
 const std::string DefaultSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890";
 
 // The whole program on its own virtual clock; a test may start it more than once.
-struct EditorRun {
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-
-    const console::Screen& Screen() { return console.TheScreen(); }
-
+struct EditorRun : ProgramRun {
     // Choice 5 and the given keys; the run stops when the keys run out.
     void Edit(const std::string& typed, const std::string& commandLine = "") {
         keys.Type("5");
@@ -49,23 +42,6 @@ struct EditorRun {
 // Each test runs in a fresh folder of its own, the current one, where the start file goes.
 class CharacterSetEditorTest : public ::testing::Test, protected EditorRun {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vekmc1-editor-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        m_previous = fs::current_path();
-        fs::current_path(m_folder);
-    }
-
-    void TearDown() override {
-        fs::current_path(m_previous);
-        std::error_code ignored;
-        fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::permissions(m_folder / "start.bat", fs::perms::owner_all, fs::perm_options::add,
-                        ignored);
-        fs::remove_all(m_folder);
-    }
-
     static std::optional<std::string> StartFile() {
         std::ifstream file("start.bat", std::ios::binary);
         if (!file) return std::nullopt;
@@ -77,17 +53,10 @@ protected:
     }
 
     // What the folder holds, so a half-written file left beside the start file shows.
-    std::vector<std::string> FolderContents() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }
+    std::vector<std::string> FolderContents() const { return m_folder.Names(); }
 
 private:
-    fs::path m_folder;
-    fs::path m_previous;
+    TemporaryFolder m_folder{"vekmc1-editor-", TemporaryFolder::Current::Enter};
 };
 
 TEST_F(CharacterSetEditorTest, EveryPathToTheEndWritesTheSetToTheStartFile) {

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/scripted_console.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -30,14 +28,7 @@ std::string Joined(const std::vector<std::string>& parts) {
 }
 
 // The whole program on its own virtual clock; a test may start it more than once.
-struct ReaderRun {
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-
-    const console::Screen& Screen() { return console.TheScreen(); }
-
+struct ReaderRun : ProgramRun {
     // Choice 3, the name and Enter, then the given keys; the run stops when the keys run out.
     void Read(const std::string& name, const std::vector<std::string>& after = {}) {
         keys.Type("3");
@@ -45,13 +36,6 @@ struct ReaderRun {
         keys.Press(key::Enter);
         for (const std::string& key : after) keys.Press(key);
         EXPECT_THROW(RunProgram(), ScriptExhausted) << ScreenText(Screen());
-    }
-
-    // The text of a row inside the frame, trailing blanks dropped.
-    std::string Inside(int row) {
-        std::string text = RowText(Screen(), row, 2, 79);
-        text.erase(text.find_last_not_of(' ') + 1);
-        return text;
     }
 
     // Rows 3 to 23 inside the frame, a line each, up to the last one holding anything.
@@ -72,26 +56,12 @@ struct ReaderRun {
 // head shows in full.
 class FileReaderTest : public ::testing::Test, protected ReaderRun {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vekmc1-reader-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        m_previous = fs::current_path();
-        fs::current_path(m_folder);
-    }
-
-    void TearDown() override {
-        fs::current_path(m_previous);
-        fs::remove_all(m_folder);
-    }
-
     static void MakeFile(const std::string& name, const std::string& bytes) {
         std::ofstream(name, std::ios::binary) << bytes;
     }
 
 private:
-    fs::path m_folder;
-    fs::path m_previous;
+    TemporaryFolder m_folder{"vekmc1-reader-", TemporaryFolder::Current::Enter};
 };
 
 TEST_F(FileReaderTest, ThreeLinesShowAtTheirColumnsWithTheBlankAsSixTicks) {

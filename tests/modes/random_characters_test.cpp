@@ -24,14 +24,7 @@ int CountNotes(const std::string& timeline, std::string_view note) {
 }
 
 // One whole-program run on the virtual clock.
-struct ProgramRun {
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-
-    const console::Screen& Screen() { return console.TheScreen(); }
-
+struct RandomRun : ProgramRun {
     // Runs the program with the keys typed so far, until the script runs out: in the mode's
     // closing key wait, or at the menu when the mode was left.
     void Run(std::string_view commandLine = "") {
@@ -87,7 +80,7 @@ TEST(RandomCharactersTest, CountsAndGroupsLayOutRowSeven) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
-        ProgramRun run;
+        RandomRun run;
         run.keys.Type("BJ4" + test.Answers);
         run.Run();
         EXPECT_EQ(RowText(run.Screen(), 5, 2, 79), Padded(test.Row5));
@@ -111,7 +104,7 @@ TEST(RandomCharactersTest, CountsAndGroupsLayOutRowSeven) {
 
 // A set of one letter makes every draw known, so the whole screen can be compared.
 TEST(RandomCharactersTest, QuestionsAnswersAndFigureStandInTheirColumns) {
-    ProgramRun run;
+    RandomRun run;
     run.keys.Type("46\rYY");
     run.Run("e");
     EXPECT_EQ(ScreenText(run.Screen()),
@@ -155,7 +148,7 @@ TEST(RandomCharactersTest, KindsDrawOnlyFromTheirPartOfTheDefaultSet) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Kind);
-        ProgramRun run;
+        RandomRun run;
         run.keys.Type("465\rYN" + test.Kind);
         run.Run();
         EXPECT_EQ(RowText(run.Screen(), 6, 2, 65),
@@ -163,7 +156,7 @@ TEST(RandomCharactersTest, KindsDrawOnlyFromTheirPartOfTheDefaultSet) {
         EXPECT_EQ(run.Pattern(7, test.Allowed), Padded(std::string(65, 'X')));
     }
     // Mixed reaches both the letters and the digits.
-    ProgramRun mixed;
+    RandomRun mixed;
     mixed.keys.Type("465\rYNM");
     mixed.Run();
     EXPECT_NE(mixed.Pattern(7, DefaultSet.substr(0, 26), 2, 66).find('X'), std::string::npos);
@@ -171,7 +164,7 @@ TEST(RandomCharactersTest, KindsDrawOnlyFromTheirPartOfTheDefaultSet) {
 }
 
 TEST(RandomCharactersTest, OtherSetSkipsTheKindQuestionAndDrawsOnlyFromIt) {
-    ProgramRun run;
+    RandomRun run;
     run.keys.Type("465\rYN");
     run.Run("eta");
     EXPECT_EQ(RowText(run.Screen(), 6, 2, 79), Padded(""));
@@ -183,7 +176,7 @@ TEST(RandomCharactersTest, OtherSetSkipsTheKindQuestionAndDrawsOnlyFromIt) {
 // from the set is a separator like any other, with the group gap. The letters shown afterwards
 // stand on row 10 in the same columns.
 TEST(RandomCharactersTest, SetWithABlankAndPrintingOffShowTheLettersAfterwards) {
-    ProgramRun run;
+    RandomRun run;
     run.keys.Type("BJ465\rNNY");
     run.Run("E T");
     const std::string dots = RowText(run.Screen(), 7, 2, 66);
@@ -209,7 +202,7 @@ TEST(RandomCharactersTest, SetWithABlankAndPrintingOffShowTheLettersAfterwards) 
 }
 
 TEST(RandomCharactersTest, DecliningTheLettersGoesStraightToTheClosingPrompt) {
-    ProgramRun run;
+    RandomRun run;
     run.keys.Type("412\rNYMN");
     run.Run();
     EXPECT_EQ(RowText(run.Screen(), 7, 2, 16), "..... ..... .. ");
@@ -234,7 +227,7 @@ TEST(RandomCharactersTest, FigureComesFromTheTimedSendingAlsoAcrossMidnight) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
-        ProgramRun run;
+        RandomRun run;
         run.clock.SetTimeOfDay(test.TimeOfDay);
         run.keys.Type("AG465\rYY");
         run.Run("E");
@@ -268,7 +261,7 @@ TEST(RandomCharactersTest, FigureCountsFivePositionsToAWordWithHalvesToEven) {
 // F9 at tick 100, in the middle of the sending, returns to the menu: the sending stops and no
 // figure is shown; only what was queued by then still plays.
 TEST(RandomCharactersTest, F9MidSendingReturnsToTheMenuWithoutAFigure) {
-    ProgramRun run;
+    RandomRun run;
     run.keys.Type("465\rYYM");
     run.keys.PressAt(ClockTick(100.0f), key::F9);
     run.Run();

@@ -34,15 +34,8 @@ std::string SentenceTimeline(std::string_view upperCase, std::string_view gap = 
     return timeline;
 }
 
-class SentenceTest : public ::testing::Test {
+class SentenceTest : public ProgramTest {
 protected:
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-
-    const console::Screen& Screen() { return console.TheScreen(); }
-
     // Chooses the mode from the menu, types the entry, and runs until the script runs out: in
     // the mode's closing key wait, or at the menu when the mode was left.
     void Run(std::string_view menuKeys, std::string_view typed) {

@@ -13,12 +13,7 @@ namespace {
 
 using namespace testing_support;
 
-struct SenderRun {
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-
+struct SenderRun : ProgramRun {
     SenderRun() { shell::InstallTraps(); }
 
     // Sends the text, then a half-tick marker so the timeline shows where the sender stopped.

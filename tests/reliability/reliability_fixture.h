@@ -5,14 +5,12 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "shell/start.h"
 #include "shell/traps.h"
 #include "support/scripted_console.h"
+#include "support/temporary_folder.h"
 
 namespace reliability {
 
@@ -22,42 +20,8 @@ inline const std::string FatalMessage = "Looks like I've encountered an unexpect
 
 // The whole program on the virtual clock, in a fresh folder of its own that is also the
 // current directory (where the start file goes).
-class ReliabilityTest : public ::testing::Test {
+class ReliabilityTest : public ProgramTest {
 protected:
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vekmc1-reliability-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(m_folder);
-    }
-
-    void TearDown() override {
-        std::filesystem::current_path(m_previous);
-        std::error_code ignored;
-        std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-
-    const console::Screen& Screen() { return console.TheScreen(); }
-    const std::filesystem::path& Folder() const { return m_folder; }
-
-    // Runs the program to its end and keeps the whole exit, its report included.
-    static shell::ProgramExit RunToExit() {
-        try {
-            shell::Start("");
-        } catch (const shell::ProgramExit& exit) {
-            return exit;
-        }
-    }
-
     struct Ending {
         int Status;
         std::string Report;
@@ -89,13 +53,6 @@ protected:
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
-    // The text of a row inside the frame, trailing blanks dropped.
-    std::string Inside(int row) {
-        std::string text = RowText(Screen(), row, 2, 79);
-        text.erase(text.find_last_not_of(' ') + 1);
-        return text;
-    }
-
     static int OpenDescriptors() {
         int count = 0;
         if (DIR* folder = ::opendir("/proc/self/fd")) {
@@ -108,8 +65,7 @@ protected:
     static bool IsRoot() { return ::geteuid() == 0; }
 
 private:
-    std::filesystem::path m_folder;
-    std::filesystem::path m_previous;
+    TemporaryFolder m_folder{"vekmc1-reliability-", TemporaryFolder::Current::Enter};
 };
 
 }  // namespace reliability

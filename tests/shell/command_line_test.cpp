@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,21 +11,17 @@
 #include "shell/settings.h"
 #include "shell/start.h"
 #include "support/scripted_console.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
 using namespace testing_support;
 
-struct ProgramRun {
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-
+struct StartRun : ProgramRun {
     // The set the program starts with, as the menu's row 9 shows it.
     std::string SetShown(const std::string& commandLine) {
         EXPECT_THROW(RunProgram(commandLine), ScriptExhausted);
-        const std::string row = RowText(console.TheScreen(), 9, 2, 79);
+        const std::string row = RowText(Screen(), 9, 2, 79);
         const std::string head = "5) New Random Character Set (Currently: ";
         if (row.rfind(head, 0) != 0) return "row 9: " + row;
         std::string set = row.substr(head.size());
@@ -71,7 +66,7 @@ TEST(CommandLineTest, TextGivesTheCharacterSet) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.CommandLine);
-        ProgramRun run;
+        StartRun run;
         EXPECT_EQ(run.SetShown(test.CommandLine), test.Set);
     }
 }
@@ -92,36 +87,16 @@ TEST(CommandLineTest, OnlyTheTwoLowerCaseWordsAloneAreOptions) {
     EXPECT_NE(shell::VersionText().find("vekmc1 "), std::string_view::npos);
 }
 
-class ScopedFolder {
-public:
-    explicit ScopedFolder(const std::filesystem::path& folder)
-        : m_old(std::filesystem::current_path()), m_folder(folder) {
-        std::filesystem::create_directories(folder);
-        std::filesystem::current_path(folder);
-    }
-    ~ScopedFolder() {
-        std::filesystem::current_path(m_old);
-        std::filesystem::remove_all(m_folder);
-    }
-    ScopedFolder(const ScopedFolder&) = delete;
-    ScopedFolder& operator=(const ScopedFolder&) = delete;
-
-private:
-    std::filesystem::path m_old;
-    std::filesystem::path m_folder;
-};
-
 // The set editor writes start.bat with a CR LF line end. Run with sh, the CR stays on the
 // last argument; the set must still come back as it was written. A stand-in vekmc1 on the
 // path records the arguments sh hands over.
 TEST(CommandLineTest, TheStartFileRunBySh) {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
-                                         ("vekmc1_start_" + std::to_string(::getpid()));
-    ScopedFolder inFolder(folder);
+    const TemporaryFolder inFolder("vekmc1_start_", TemporaryFolder::Current::Enter);
+    const std::filesystem::path& folder = inFolder.Path();
     for (const std::string& entered : {std::string("abc123"), std::string("\"q r\"")}) {
         SCOPED_TRACE(entered);
         {
-            ProgramRun editor;
+            StartRun editor;
             editor.keys.Type("5" + entered + "\rq");
             ASSERT_EQ(RunProgram(), 0);
         }
@@ -146,7 +121,7 @@ TEST(CommandLineTest, TheStartFileRunBySh) {
         std::vector<const char*> argv{"vekmc1"};
         for (const std::string& word : words) argv.push_back(word.c_str());
         const std::string commandLine = shell::CommandLineText(static_cast<int>(argv.size()), argv.data());
-        ProgramRun restarted;
+        StartRun restarted;
         EXPECT_EQ(restarted.SetShown(commandLine), saved + ")");
     }
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "shell/settings.h"
-#include "shell/start.h"
 #include "shell/traps.h"
 #include "support/scripted_console.h"
 
@@ -13,24 +12,7 @@ using namespace testing_support;
 
 const std::string MissingFolderFile = "/vekmc1-no-such-folder/lesson.txt";
 
-class ErrorTest : public ::testing::Test {
-protected:
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-
-    const console::Screen& Screen() { return console.TheScreen(); }
-
-    // Runs the program to its end and keeps the whole exit, its report included.
-    static shell::ProgramExit RunToExit() {
-        try {
-            shell::Start("");
-        } catch (const shell::ProgramExit& exit) {
-            return exit;
-        }
-    }
-};
+using ErrorTest = ProgramTest;
 
 // A file in a folder that does not exist is not error 53, so it is fatal. The message goes
 // where the cursor stood after the entry (just after the name) in the colours in force, and

@@ -35,12 +35,6 @@ const std::string StartScreen =
     "╚══════════════════════════════════════════════════════════════════════════════╝\n"
     "cursor 12,24 shown\n";
 
-std::string Repeat(const std::string& colours, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) text += colours;
-    return text;
-}
-
 // The highlighted level of each spacing list, "character group": a bar counts only when it
 // covers exactly the entry's 11 cells in yellow on red; a partial bar shows as "?".
 std::string Highlights(const console::Screen& screen) {
@@ -59,15 +53,7 @@ std::string Highlights(const console::Screen& screen) {
     return levels;
 }
 
-class MenuTest : public ::testing::Test {
-protected:
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-
-    const console::Screen& Screen() { return console.TheScreen(); }
-};
+using MenuTest = ProgramTest;
 
 TEST_F(MenuTest, StartShowsTheMenuWithBothMiddleLevelsHighlighted) {
     EXPECT_THROW(RunProgram(), ScriptExhausted);
@@ -121,17 +107,14 @@ TEST_F(MenuTest, SpacingKeysSetTheirLevelAndTheGapThatIsSent) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE("keys " + test.Keys);
-        FakeClock runClock;
-        FakeKeys runKeys;
-        FakeTone runTone;
-        ScopedConsole runConsole{runClock, runKeys, runTone};
-        runKeys.Type(test.Keys + "46\rYYx");
-        EXPECT_THROW(RunProgram("E"), ScriptExhausted) << ScreenText(runConsole.TheScreen());
+        ProgramRun run;
+        run.keys.Type(test.Keys + "46\rYYx");
+        EXPECT_THROW(RunProgram("E"), ScriptExhausted) << ScreenText(run.Screen());
         const std::string letter = "950x1 0x1 0x" + test.CharacterGap + " ";
-        EXPECT_EQ(runTone.Timeline(), letter + letter + letter + letter + letter + "0x" +
-                                          test.GroupGap + " 950x1 0x1 0x" + test.CharacterGap);
-        EXPECT_EQ(Highlights(runConsole.TheScreen()), test.Levels);
-        EXPECT_EQ(RowText(runConsole.TheScreen(), 9, 2, 43), "5) New Random Character Set (Currently: E)");
+        EXPECT_EQ(run.tone.Timeline(), letter + letter + letter + letter + letter + "0x" +
+                                           test.GroupGap + " 950x1 0x1 0x" + test.CharacterGap);
+        EXPECT_EQ(Highlights(run.Screen()), test.Levels);
+        EXPECT_EQ(RowText(run.Screen(), 9, 2, 43), "5) New Random Character Set (Currently: E)");
     }
 }
 
@@ -154,13 +137,10 @@ TEST_F(MenuTest, OtherKeysRedrawTheMenuAndChangeNothing) {
 TEST_F(MenuTest, QuitKeysClearInGreyOnBlackAndKeepTheBottomRow) {
     for (const std::string& quit : {std::string("q"), std::string("Q"), key::F10}) {
         SCOPED_TRACE(quit);
-        FakeClock runClock;
-        FakeKeys runKeys;
-        FakeTone runTone;
-        ScopedConsole runConsole{runClock, runKeys, runTone};
-        runKeys.Press(quit);
+        ProgramRun run;
+        run.keys.Press(quit);
         EXPECT_EQ(RunProgram(), 0);
-        const console::Screen& screen = runConsole.TheScreen();
+        const console::Screen& screen = run.Screen();
         for (int row = 1; row <= 24; ++row) {
             EXPECT_EQ(RowText(screen, row), std::string(80, ' ')) << "row " << row;
             EXPECT_EQ(RowColours(screen, row), Repeat("70", 80)) << "row " << row;

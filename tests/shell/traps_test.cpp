@@ -14,15 +14,8 @@ namespace {
 
 using namespace testing_support;
 
-class TrapTest : public ::testing::Test {
+class TrapTest : public ProgramTest {
 protected:
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
-
-    const console::Screen& Screen() { return console.TheScreen(); }
-
     bool ShowsTheMenu() {
         return RowText(Screen(), 2, 22, 56) == "Welcome To Vek's Morse-Code Program" &&
                RowText(Screen(), 12, 2, 25) == "What is your choice? [ ]" && Screen().CursorRow() == 12 &&
@@ -37,12 +30,9 @@ std::size_t OpenFiles() {
 
 // What each PollEvents call does with the presses already captured, until nothing waits.
 std::string ActionsFor(const std::vector<std::string>& presses) {
-    FakeClock clock;
-    FakeKeys keys;
-    FakeTone tone;
-    ScopedConsole console{clock, keys, tone};
+    ProgramRun run;
     shell::InstallTraps();
-    for (const std::string& press : presses) keys.PressAt(ClockTick(0), press);
+    for (const std::string& press : presses) run.keys.PressAt(ClockTick(0), press);
     std::string actions;
     for (int call = 0; call < 4; ++call) {
         try {

@@ -191,12 +191,26 @@ std::string ScreenText(const console::Screen& screen) {
     return text;
 }
 
-int RunProgram(std::string_view commandLine) {
+int RunProgram(std::string_view commandLine) { return RunToExit(commandLine).Status; }
+
+shell::ProgramExit RunToExit(std::string_view commandLine) {
     try {
         shell::Start(commandLine);
     } catch (const shell::ProgramExit& exit) {
-        return exit.Status;
+        return exit;
     }
+}
+
+std::string Repeat(std::string_view text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
+
+std::string ProgramRun::Inside(int row) {
+    std::string text = RowText(Screen(), row, 2, 79);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
 }
 
 }  // namespace testing_support

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "console/device.h"
 #include "console/keys.h"
 #include "console/tone_queue.h"
+#include "shell/traps.h"
 
 namespace testing_support {
 
@@ -156,5 +159,26 @@ std::string RowColours(const console::Screen& screen, int row, int from = 1, int
 
 // Runs the whole program from start-up; gives the exit status when it ends.
 int RunProgram(std::string_view commandLine = "");
+// The same, keeping the whole exit, its report included.
+shell::ProgramExit RunToExit(std::string_view commandLine = "");
+
+// The text repeated, as for a run of cells in one colour pair.
+std::string Repeat(std::string_view text, int times);
+
+// The whole program on one virtual clock of its own. A test that starts the program afresh,
+// or more than once, makes one of these for each run.
+struct ProgramRun {
+    FakeClock clock;
+    FakeKeys keys;
+    FakeTone tone;
+    ScopedConsole console{clock, keys, tone};
+
+    const console::Screen& Screen() { return console.TheScreen(); }
+    // The text of a row inside the frame, trailing blanks dropped.
+    std::string Inside(int row);
+};
+
+// A fixture with one run of the whole program.
+class ProgramTest : public ::testing::Test, protected ProgramRun {};
 
 }  // namespace testing_support
