@@ -12,8 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Gives the owner every permission on the entry and, for a folder, on all below it first
-// opened up. A link is not followed: what it points at belongs to no test.
+// Gives the owner every permission on the entry and, for a folder, on all it holds: the
+// folder first, so that it can be read. A link is not followed: what it points at belongs
+// to no test.
 void GiveBackPermissions(const fs::path& entry) {
     std::error_code ignored;
     const fs::file_status status = fs::symlink_status(entry, ignored);
