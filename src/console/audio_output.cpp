@@ -22,7 +22,10 @@ namespace console {
 
 namespace {
 
-constexpr std::size_t PacedBufferFrames = 256;
+// Nothing is heard from the paced outputs, so their step sets only how often they wake while
+// a note plays (note boundaries stay exact to the sample whatever the step): 21 ms keeps a
+// long silence from costing the machine anything worth naming.
+constexpr std::size_t PacedBufferFrames = 1024;
 constexpr std::size_t LongestCaptureReplay = 4096;
 
 // Calls play once every buffer period until stop is set, on a schedule kept from the start.
