@@ -17,6 +17,14 @@ void KeepFed(console::ToneQueue& queue, int& count) {
     while (queue.Push({count % 2 == 0 ? 950 : 0, 2637})) ++count;
 }
 
+// Samples rendered per second of CPU, and that over the sample rate: how many times real time.
+void ReportRealTime(benchmark::State& state) {
+    const auto samples = static_cast<double>(state.iterations()) * DeviceBuffer;
+    state.SetItemsProcessed(static_cast<std::int64_t>(samples));
+    state.counters["times_real_time"] =
+        benchmark::Counter(samples / Rate, benchmark::Counter::kIsRate);
+}
+
 void RenderKeyedNotes(benchmark::State& state) {
     console::ToneQueue queue(Rate);
     std::array<float, DeviceBuffer> buffer{};
@@ -27,10 +35,7 @@ void RenderKeyedNotes(benchmark::State& state) {
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
-    const auto samples = static_cast<double>(state.iterations()) * DeviceBuffer;
-    state.SetItemsProcessed(static_cast<std::int64_t>(samples));
-    state.counters["times_real_time"] =
-        benchmark::Counter(samples / Rate, benchmark::Counter::kIsRate);
+    ReportRealTime(state);
 }
 BENCHMARK(RenderKeyedNotes);
 
@@ -45,10 +50,7 @@ void RenderSteadyTone(benchmark::State& state) {
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
-    const auto samples = static_cast<double>(state.iterations()) * DeviceBuffer;
-    state.SetItemsProcessed(static_cast<std::int64_t>(samples));
-    state.counters["times_real_time"] =
-        benchmark::Counter(samples / Rate, benchmark::Counter::kIsRate);
+    ReportRealTime(state);
 }
 BENCHMARK(RenderSteadyTone);
 
