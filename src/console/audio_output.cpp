@@ -91,25 +91,20 @@ public:
 
 private:
     void Run() {
+        if (!m_wav) {
+            PlayPaced(m_queue, m_stop);
+            return;
+        }
         std::array<float, PacedBufferFrames> buffer{};
-        m_queue.NoteBlockFrames(PacedBufferFrames);
-        const auto play = [&] {
-            if (m_wav) {
-                m_queue.Render(buffer);
-                m_wav->Write(buffer);
-            } else {
-                m_queue.Advance(PacedBufferFrames, nullptr);
-            }
-        };
-        const auto slept = [&](std::int64_t frames) {
-            if (m_wav) WriteSilence(*m_wav, frames);
-        };
-        PaceBuffers(m_queue, m_stop, play, slept);
-        if (m_wav) {
-            // What was queued before the end is still part of the recording, to its last note.
+        m_queue.NoteBlockFrames(PacedBufferFrames);  // before the first note can be waited on
+        const auto record = [&] {
             m_queue.Render(buffer);
             m_wav->Write(buffer);
-        }
+        };
+        PaceBuffers(m_queue, m_stop, record,
+                    [&](std::int64_t frames) { WriteSilence(*m_wav, frames); });
+        // What was queued before the end is still part of the recording, to its last note.
+        record();
     }
 
     ToneQueue m_queue;

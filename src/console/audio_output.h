@@ -30,8 +30,9 @@ public:
 };
 
 // Plays the queue silently in real time until stop is set: every buffer period it consumes
-// one buffer's worth, on a schedule kept from the start, so the pace does not drift. For the
-// outputs without a device, and for a device that failed during the run.
+// one buffer's worth, on a schedule kept from the start, so the pace does not drift, and it
+// sleeps while the queue is empty. For the silent output, and for a device that failed during
+// the run.
 void PlayPaced(ToneQueue& queue, const std::atomic<bool>& stop);
 
 // Raises SetupError when a WAV file cannot be created. Automatic falls back to a silent,

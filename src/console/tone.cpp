@@ -83,7 +83,7 @@ std::int64_t ToneService::FramesUntilRoom() const {
 // only block by block, and could pass over that stretch unseen: the queue would then run dry
 // and a gap open between two notes. Within one block of its end a note counts as ending.
 std::int64_t ToneService::NearlyDone() const {
-    return std::max(m_nearlyDone, m_queue.LargestRender());
+    return std::max(m_nearlyDone, m_queue.BlockFrames());
 }
 
 void ToneService::WaitForRoom() {

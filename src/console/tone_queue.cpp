@@ -59,8 +59,8 @@ bool ToneQueue::Drained() const noexcept {
 }
 
 void ToneQueue::NoteBlockFrames(std::int64_t frames) noexcept {
-    if (frames > m_largestRender.load(std::memory_order_relaxed)) {
-        m_largestRender.store(frames, std::memory_order_relaxed);
+    if (frames > m_blockFrames.load(std::memory_order_relaxed)) {
+        m_blockFrames.store(frames, std::memory_order_relaxed);
     }
 }
 

@@ -40,10 +40,10 @@ public:
     Progress ReadProgress() const { return Unpack(m_progress.load(std::memory_order_acquire)); }
     std::uint64_t NotesPushed() const { return m_written.load(std::memory_order_relaxed); }
     std::int64_t FramesConsumed() const { return m_framesConsumed.load(std::memory_order_acquire); }
-    // The most frames one Render call has produced: progress is seen in steps of this size.
-    std::int64_t LargestRender() const { return m_largestRender.load(std::memory_order_relaxed); }
-    // An output that consumes in fixed blocks without rendering (the paced silent one) shows
-    // its progress in steps of that size too, and says so here before it starts.
+    // The largest block the output consumes at a time, rendered or not: progress is seen in
+    // steps of this size. Render notes its own blocks; an output that only advances (the
+    // paced silent one) says so here before it starts.
+    std::int64_t BlockFrames() const { return m_blockFrames.load(std::memory_order_relaxed); }
     void NoteBlockFrames(std::int64_t frames) noexcept;
     // True from a Flush until the audio side has acted on it; until then the progress still
     // counts the notes that the flush drops.
@@ -101,7 +101,7 @@ private:
     std::atomic<std::uint32_t> m_flushesDone{0};  // stored after the progress that shows them
     std::atomic<std::uint64_t> m_progress{0};
     std::atomic<std::int64_t> m_framesConsumed{0};
-    std::atomic<std::int64_t> m_largestRender{0};
+    std::atomic<std::int64_t> m_blockFrames{0};
     std::atomic<std::uint32_t> m_wakeups{0};
 
     // Audio thread state.
