@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "console/screen.h"
-#include "console/terminal.h"
+#include "devices/terminal.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ void Present(benchmark::State& state) {
     }
     std::uint64_t before = 0;
     {
-        console::Terminal terminal;
+        devices::Terminal terminal;
         terminal.TakeOver();
         Screen first;
         Screen second;

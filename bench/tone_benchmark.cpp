@@ -5,14 +5,14 @@
 #include <array>
 #include <cstdint>
 
-#include "console/tone_queue.h"
+#include "audio/tone_queue.h"
 
 namespace {
 
 constexpr int Rate = 48000;
 constexpr std::size_t DeviceBuffer = 256;
 
-void KeepFed(console::ToneQueue& queue, int& count) {
+void KeepFed(audio::ToneQueue& queue, int& count) {
     // A dot and its gap, at a tick's length, alternating for as long as there is room.
     while (queue.Push({count % 2 == 0 ? 950 : 0, 2637})) ++count;
 }
@@ -26,7 +26,7 @@ void ReportRealTime(benchmark::State& state) {
 }
 
 void RenderKeyedNotes(benchmark::State& state) {
-    console::ToneQueue queue(Rate);
+    audio::ToneQueue queue(Rate);
     std::array<float, DeviceBuffer> buffer{};
     int count = 0;
     for (auto _ : state) {
@@ -40,7 +40,7 @@ void RenderKeyedNotes(benchmark::State& state) {
 BENCHMARK(RenderKeyedNotes);
 
 void RenderSteadyTone(benchmark::State& state) {
-    console::ToneQueue queue(Rate);
+    audio::ToneQueue queue(Rate);
     std::array<float, DeviceBuffer> buffer{};
     for (auto _ : state) {
         if (queue.ReadProgress().FramesLeft < static_cast<std::int64_t>(DeviceBuffer) * 2) {

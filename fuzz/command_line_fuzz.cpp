@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/command_line.h"
+#include "program/command_line.h"
 #include "shell/settings.h"
 #include "support/scripted_console.h"
 
@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     argv.push_back(nullptr);
 
     const std::string commandLine =
-        shell::CommandLineText(static_cast<int>(words.size()), argv.data());
-    const std::string set = shell::CharacterSetFromCommandLine(commandLine);
+        program::CommandLineText(static_cast<int>(words.size()), argv.data());
+    const std::string set = program::CharacterSetFromCommandLine(commandLine);
     Check(!set.empty() && set.size() <= shell::CharacterSetLength);
     Check(set.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos);
     Check(set.front() != ' ');

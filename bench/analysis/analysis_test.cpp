@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/tone_queue.h"
+#include "audio/tone_queue.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Note {
 // Renders notes through the program's own tone renderer, with their lengths from the running
 // tick sum, and rounds the samples to 16 bits as a WAV file would. Gives the boundaries too.
 analysis::Recording Render(const std::vector<Note>& notes, std::vector<std::int64_t>& boundaries) {
-    console::ToneQueue queue(Rate);
+    audio::ToneQueue queue(Rate);
     analysis::Recording recording{Rate, {}};
     double tickSum = 0.0;
     std::int64_t frameSum = 0;

@@ -36,22 +36,24 @@ auto Step(Operation&& operation) {
 
 }  // namespace
 
-void ThrowIfSignalled(Device& device) {
-    if (const int signal = device.PendingSignal(); signal != 0) throw Interrupted{signal};
-}
-
-Console::Console(Device& device) : m_device(device), m_keyboard(device), m_tone(device, m_keyboard, m_screen) {}
+Console::Console(Device& device) : m_device(device), m_keyboard(device) {}
 
 void Console::ForwardBells() {
     if (m_screen.TakeBells() > 0) m_device.Bell();
 }
 
-void Console::AwaitKey() {
+TonePlayer& Console::Tone() { return m_device.Tones(); }
+
+TimePoint Console::Now() { return m_device.Now(); }
+
+void Console::WaitUntil(TimePoint deadline, WaitReason reason) {
     m_device.Present(m_screen);
-    m_device.Wait(m_device.Now() + LongestKeyWait, WaitReason::Key);
+    m_device.Wait(deadline, reason);
     ThrowIfSignalled(m_device);
     m_keyboard.Pump();
 }
+
+void Console::AwaitKey() { WaitUntil(m_device.Now() + LongestKeyWait, WaitReason::Key); }
 
 std::string Console::NextFieldKey() {
     for (;;) {
@@ -117,6 +119,18 @@ Session::~Session() { g_console = m_previous; }
 Console& Current() {
     assert(g_console != nullptr && "no console session");
     return *g_console;
+}
+
+Waiter& CurrentWaiter() {
+    class Forwarder final : public Waiter {
+    public:
+        TimePoint Now() override { return Current().Now(); }
+        void WaitUntil(TimePoint deadline, WaitReason reason) override {
+            Current().WaitUntil(deadline, reason);
+        }
+    };
+    static Forwarder forwarder;
+    return forwarder;
 }
 
 void SetStepHook(StepHook hook) { g_stepHook = hook; }

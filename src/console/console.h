@@ -8,15 +8,16 @@
 #include "console/clock_tick.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "console/tone.h"
+#include "console/tone_player.h"
+#include "console/waiter.h"
 
 namespace console {
 
 class Device;
 
-// The console the program talks to: the screen model, the keyboard and the tone service over
-// one device. Installed for the whole run by a Session; the free functions below use it.
-class Console {
+// The console the program talks to: the screen model and the keyboard over one device, with
+// the device's tones. Installed for the whole run by a Session; the free functions below use it.
+class Console final : public Waiter {
 public:
     explicit Console(Device& device);
     Console(const Console&) = delete;
@@ -25,10 +26,14 @@ public:
     Device& TheDevice() { return m_device; }
     Screen& TheScreen() { return m_screen; }
     Keyboard& Keys() { return m_keyboard; }
-    ToneService& Tone() { return m_tone; }
+    TonePlayer& Tone();
 
     void ForwardBells();
-    // Shows the screen and sleeps until a key may be ready (never longer than a second).
+    TimePoint Now() override;
+    // Shows the screen, sleeps until a key may be ready or the deadline passes, then takes the
+    // keys in. Raises Interrupted for a terminating signal.
+    void WaitUntil(TimePoint deadline, WaitReason reason) override;
+    // Waits for a key for at most a second.
     void AwaitKey();
     std::string ReadField();
 
@@ -38,7 +43,6 @@ private:
     Device& m_device;
     Screen m_screen;
     Keyboard m_keyboard;
-    ToneService m_tone;
 };
 
 class Session {
@@ -56,6 +60,9 @@ private:
 };
 
 Console& Current();
+// A waiter that stands for whichever console is current when it waits: for the tone service,
+// which is built with the device, before the console.
+Waiter& CurrentWaiter();
 
 // What runs at every step boundary: the shell installs its trap check here.
 using StepHook = void (*)();

@@ -1,17 +1,13 @@
 #pragma once
 
-#include <chrono>
 #include <string>
+
+#include "console/waiter.h"
 
 namespace console {
 
 class Screen;
-class ToneQueue;
-
-using Clock = std::chrono::steady_clock;
-using TimePoint = Clock::time_point;
-
-enum class WaitReason { Key, Tone };
+class TonePlayer;
 
 // The narrow interface between the program and its surroundings. The real terminal with its
 // sound output is one implementation; the scripted console of the tests, on a virtual clock,
@@ -31,7 +27,7 @@ public:
     virtual void Wait(TimePoint deadline, WaitReason reason) = 0;
     virtual void Bell() = 0;
 
-    virtual ToneQueue& Tones() = 0;
+    virtual TonePlayer& Tones() = 0;
 
     // The number of a terminating signal that has arrived, or 0.
     virtual int PendingSignal() { return 0; }

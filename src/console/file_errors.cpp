@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "console/printable.h"
 #include "console/program_error.h"
 
 namespace console {
@@ -17,14 +17,14 @@ bool FolderExists(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+}  // namespace
+
 std::string ParentFolder(const std::string& name) {
     const std::size_t slash = name.find_last_of('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return name.substr(0, slash);
 }
-
-}  // namespace
 
 int ErrorNumberForOpen(int systemError, const std::string& name) {
     switch (systemError) {
@@ -50,21 +50,6 @@ int ErrorNumberForWrite(int systemError) {
     case EROFS: return PermissionDenied;
     default: return DeviceIoError;
     }
-}
-
-std::string Printable(std::string_view text) {
-    std::string printable;
-    for (const char character : text) {
-        const auto code = static_cast<unsigned char>(character);
-        if (code < 32 || code == 127) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
-            printable += escaped;
-        } else {
-            printable += character;
-        }
-    }
-    return printable;
 }
 
 std::string Cause(std::string_view what, const std::string& name, int systemError) {

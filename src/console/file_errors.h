@@ -9,9 +9,8 @@ namespace console {
 int ErrorNumberForOpen(int systemError, const std::string& name);
 int ErrorNumberForWrite(int systemError);
 
-// What a file name looks like in a message: control characters escaped, so a name never acts
-// on the terminal it is printed on.
-std::string Printable(std::string_view text);
+// The folder that holds the named file: "." for a bare name, "/" for one at the root.
+std::string ParentFolder(const std::string& name);
 
 // "cannot open 'NAME': REASON"
 std::string Cause(std::string_view what, const std::string& name, int systemError);

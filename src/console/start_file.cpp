@@ -65,12 +65,6 @@ void WriteAll(int descriptor, std::string_view bytes, const std::string& name) {
     }
 }
 
-std::string FolderOf(const std::string& name) {
-    const std::size_t slash = name.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : name.substr(0, slash);
-}
-
 mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -88,7 +82,7 @@ void WriteInPlace(const std::string& name, std::string_view bytes) {
 }
 
 void ReplaceWhole(const std::string& name, std::string_view bytes, mode_t mode) {
-    std::string temporary = FolderOf(name) + "/.start.bat.XXXXXX";
+    std::string temporary = ParentFolder(name) + "/.start.bat.XXXXXX";
     Descriptor file(::mkstemp(temporary.data()));
     if (file.Get() < 0) {
         const int error = errno;

@@ -26,14 +26,6 @@ bool Accepts(int mode, const std::string& key) {
 
 }  // namespace
 
-std::string UpperCase(std::string_view text) {
-    std::string upper{text};
-    for (char& character : upper) {
-        if (character >= 'a' && character <= 'z') character = static_cast<char>(character - 32);
-    }
-    return upper;
-}
-
 std::string GetKey(int mode) {
     for (;;) {
         const std::string key = UpperCase(WaitForAnyKey());

@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "console/device.h"
 #include "console/keyboard.h"
-#include "console/tone_queue.h"
+#include "console/tone_player.h"
 #include "support/scripted_console.h"
 
 namespace {
@@ -33,10 +33,13 @@ public:
     }
     void Wait(console::TimePoint, console::WaitReason) override {}
     void Bell() override {}
-    console::ToneQueue& Tones() override { return m_tones; }
+    console::TonePlayer& Tones() override { return m_tones; }
 
 private:
-    console::ToneQueue m_tones{48000};
+    class NoTones final : public console::TonePlayer {
+        void PlayNote(int, console::ClockTick) override {}
+        void StopSound() override {}
+    } m_tones;
 };
 
 std::vector<std::string> TakeKeys(console::Keyboard& keyboard) {

@@ -3,12 +3,12 @@
 #include <array>
 #include <chrono>
 
-#include "console/device_fallback.h"
-#include "console/tone_queue.h"
+#include "audio/device_fallback.h"
+#include "audio/tone_queue.h"
 
 namespace {
 
-using console::DeviceFallback;
+using audio::DeviceFallback;
 using console::TimePoint;
 using std::chrono::milliseconds;
 
@@ -16,7 +16,7 @@ using std::chrono::milliseconds;
 // looks) or has stopped taking frames.
 class SoundDeviceTest : public ::testing::Test {
 protected:
-    console::ToneQueue queue{48000};
+    audio::ToneQueue queue{48000};
     DeviceFallback fallback{queue};
     TimePoint now{};
 

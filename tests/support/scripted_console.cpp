@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "console/code_page.h"
-#include "shell/start.h"
+#include "program/start.h"
 #include "shell/traps.h"
 
 namespace testing_support {
@@ -97,7 +97,7 @@ bool FakeTone::Idle() const {
     return progress.FramesLeft == 0 && progress.NotesTaken == m_queue.NotesPushed();
 }
 
-void FakeTone::NoteStarted(std::int64_t frame, console::QueuedNote note) {
+void FakeTone::NoteStarted(std::int64_t frame, audio::QueuedNote note) {
     m_heard.push_back({frame, note.Frequency, note.Frames});
 }
 
@@ -122,7 +122,11 @@ std::string FakeTone::Timeline() const {
 }
 
 ScopedConsole::ScopedConsole(FakeClock& clock, FakeKeys& keys, FakeTone& tone)
-    : m_clock(clock), m_keys(keys), m_tone(tone), m_session(*this) {}
+    : m_clock(clock),
+      m_keys(keys),
+      m_tone(tone),
+      m_tones(tone.Queue(), console::CurrentWaiter()),
+      m_session(*this) {}
 
 ScopedConsole::~ScopedConsole() = default;
 
@@ -195,7 +199,7 @@ int RunProgram(std::string_view commandLine) { return RunToExit(commandLine).Sta
 
 shell::ProgramExit RunToExit(std::string_view commandLine) {
     try {
-        shell::Start(commandLine);
+        program::Start(commandLine);
     } catch (const shell::ProgramExit& exit) {
         return exit;
     }

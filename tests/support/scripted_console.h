@@ -13,7 +13,8 @@
 #include "console/console.h"
 #include "console/device.h"
 #include "console/keys.h"
-#include "console/tone_queue.h"
+#include "audio/tone.h"
+#include "audio/tone_queue.h"
 #include "shell/traps.h"
 
 namespace testing_support {
@@ -82,7 +83,7 @@ private:
 
 // The tone queue played on the virtual clock, with the same room rule as a device, recording
 // what is heard as a timeline.
-class FakeTone final : public console::ToneQueue::Listener {
+class FakeTone final : public audio::ToneQueue::Listener {
 public:
     static constexpr int SampleRate = 48000;
 
@@ -94,7 +95,7 @@ public:
     };
 
     FakeTone() : m_queue(SampleRate) {}
-    console::ToneQueue& Queue() { return m_queue; }
+    audio::ToneQueue& Queue() { return m_queue; }
     void AdvanceTo(TimePoint when);
     bool Idle() const;
 
@@ -103,11 +104,11 @@ public:
     // short by the end of the sound is marked "!".
     std::string Timeline() const;
 
-    void NoteStarted(std::int64_t frame, console::QueuedNote note) override;
+    void NoteStarted(std::int64_t frame, audio::QueuedNote note) override;
     void NoteCut(std::int64_t frame) override;
 
 private:
-    console::ToneQueue m_queue;
+    audio::ToneQueue m_queue;
     std::vector<Heard> m_heard;
 };
 
@@ -132,7 +133,7 @@ public:
     std::string ReadKey() override;
     void Wait(TimePoint deadline, console::WaitReason reason) override;
     void Bell() override { ++m_bells; }
-    console::ToneQueue& Tones() override { return m_tone.Queue(); }
+    console::TonePlayer& Tones() override { return m_tones; }
     int PendingSignal() override { return m_signal; }
 
 private:
@@ -142,6 +143,7 @@ private:
     FakeClock& m_clock;
     FakeKeys& m_keys;
     FakeTone& m_tone;
+    audio::ToneService m_tones;
     bool m_keyWaitArmed = false;
     int m_bells = 0;
     int m_presents = 0;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+
+#include "audio/audio_output.h"
+#include "audio/tone_queue.h"
+
+namespace audio {
+
+// Nothing is heard from the paced outputs, so their step sets only how often they wake while
+// a note plays (note boundaries stay exact to the sample whatever the step): 21 ms keeps a
+// long silence from costing the machine anything worth naming.
+inline constexpr std::size_t PacedBufferFrames = 1024;
+
+// Calls play once every buffer period until stop is set, on a schedule kept from the start,
+// so the pace does not drift. While the queue has nothing to play the thread sleeps until a
+// note comes, so a program waiting at its menu costs no wake-ups; slept tells how many frames
+// of silence that was.
+template <class Play, class Slept>
+void PaceBuffers(ToneQueue& queue, const std::atomic<bool>& stop, Play&& play, Slept&& slept) {
+    using namespace std::chrono;
+    const auto period = duration_cast<steady_clock::duration>(
+        duration<double>(static_cast<double>(PacedBufferFrames) / OutputSampleRate));
+    auto next = steady_clock::now();
+    while (!stop.load(std::memory_order_acquire)) {
+        const std::uint32_t seen = queue.Wakeups();
+        if (queue.Drained()) {
+            queue.AwaitWakeup(seen);
+            // The last block played covered up to next + period; the silence since then is
+            // real time, and the note that woke us starts now rather than a period later.
+            const auto now = steady_clock::now();
+            const auto silence = duration<double>(now - (next + period)).count();
+            if (silence > 0) slept(static_cast<std::int64_t>(silence * OutputSampleRate));
+            next = now - period;
+            continue;
+        }
+        next += period;
+        std::this_thread::sleep_until(next);
+        // After a long stall (a suspended machine) the schedule starts again from now.
+        if (steady_clock::now() - next > seconds(1)) next = steady_clock::now();
+        play();
+    }
+}
+
+// Plays the queue silently in real time until stop is set. For the silent output, and for a
+// device that failed during the run.
+void PlayPaced(ToneQueue& queue, const std::atomic<bool>& stop);
+
+}  // namespace audio

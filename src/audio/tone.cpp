@@ -1,0 +1,101 @@
+#include "audio/tone.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "console/program_error.h"
+#include "console/waiter.h"
+
+namespace audio {
+
+using console::ClockTick;
+using console::Clock;
+using console::Fail;
+using console::IllegalFunctionCall;
+
+namespace {
+constexpr int LowestFrequency = 37;
+constexpr int HighestFrequency = 32767;
+constexpr float LongestTicks = 65535.5f;
+constexpr auto LongestWait = std::chrono::milliseconds(250);
+// While a StopSound is not yet acted on, the progress still counts the dropped notes, so it
+// cannot say when room is due; the audio side acts within one buffer.
+constexpr auto FlushWait = std::chrono::milliseconds(1);
+}  // namespace
+
+ToneService::ToneService(ToneQueue& queue, console::Waiter& waiter)
+    : m_queue(queue),
+      m_waiter(waiter),
+      m_framesPerTick(m_queue.SampleRate() * 5.0 / 91.0),
+      m_nearlyDone(static_cast<std::int64_t>(m_framesPerTick / 32.0)) {}
+
+void ToneService::PlayNote(int frequency, ClockTick duration) {
+    const float ticks = duration.count();
+    if (!(ticks >= 0.0f) || ticks >= LongestTicks) {
+        Fail(IllegalFunctionCall, "a note of " + std::to_string(ticks) + " ticks");
+    }
+    if (frequency != 0 && (frequency < LowestFrequency || frequency > HighestFrequency)) {
+        Fail(IllegalFunctionCall, "a note of " + std::to_string(frequency) + " Hz");
+    }
+    if (ticks == 0.0f) {
+        StopSound();
+        return;
+    }
+    WaitForRoom();
+    const std::uint64_t number = m_queue.NotesPushed();
+    const std::int64_t length = NextLength(duration);
+    m_lengths[number % m_lengths.size()] = length;
+    [[maybe_unused]] const bool pushed = m_queue.Push({frequency, length});
+    assert(pushed && "the wait for room leaves room");
+}
+
+void ToneService::StopSound() { m_queue.Flush(); }
+
+std::int64_t ToneService::NextLength(ClockTick duration) {
+    m_tickSum += static_cast<double>(duration.count());
+    const auto frameSum = static_cast<std::int64_t>(std::llround(m_tickSum * m_framesPerTick));
+    const std::int64_t length = frameSum - m_frameSum;
+    m_frameSum = frameSum;
+    return length;
+}
+
+bool ToneService::HasRoom() const {
+    const ToneQueue::Progress progress = m_queue.ReadProgress();
+    const std::uint64_t waiting = m_queue.NotesPushed() - progress.NotesTaken;
+    return waiting <= 1 && progress.FramesLeft <= NearlyDone();
+}
+
+std::int64_t ToneService::FramesUntilRoom() const {
+    const ToneQueue::Progress progress = m_queue.ReadProgress();
+    const std::uint64_t pushed = m_queue.NotesPushed();
+    std::int64_t frames = progress.FramesLeft;
+    // Every waiting note but the last must play out, and the one before the last must near
+    // its end, before at most one waits behind the note playing.
+    for (std::uint64_t number = progress.NotesTaken; number + 1 < pushed; ++number) {
+        frames += m_lengths[number % m_lengths.size()];
+    }
+    return std::max<std::int64_t>(frames - NearlyDone(), 1);
+}
+
+// A device that renders in blocks longer than the nearly-done stretch shows a note's progress
+// only block by block, and could pass over that stretch unseen: the queue would then run dry
+// and a gap open between two notes. Within one block of its end a note counts as ending.
+std::int64_t ToneService::NearlyDone() const {
+    return std::max(m_nearlyDone, m_queue.BlockFrames());
+}
+
+void ToneService::WaitForRoom() {
+    while (m_queue.FlushPending() || !HasRoom()) {
+        const auto wait =
+            m_queue.FlushPending()
+                ? std::chrono::duration_cast<Clock::duration>(FlushWait)
+                : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                      static_cast<double>(FramesUntilRoom()) / m_queue.SampleRate()));
+        m_waiter.WaitUntil(
+            m_waiter.Now() + std::min<Clock::duration>(wait + Clock::duration(1), LongestWait),
+            console::WaitReason::Tone);
+    }
+}
+
+}  // namespace audio

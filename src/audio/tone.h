@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "audio/tone_queue.h"
+#include "console/clock_tick.h"
+#include "console/tone_player.h"
+
+namespace console {
+class Waiter;
+}
+
+namespace audio {
+
+// The program's side of the tone queue: checks each note, turns its length into samples from
+// the running sum of ticks (so long runs do not drift), and waits by the queue's room rule.
+class ToneService final : public console::TonePlayer {
+public:
+    ToneService(ToneQueue& queue, console::Waiter& waiter);
+
+    // Fails with an illegal function call for a negative duration, one that rounds to 65536
+    // ticks or more, or a frequency outside 37 to 32767 other than 0. A duration of 0 stops
+    // the sound. Keys pressed while it waits are taken in by the waiter.
+    void PlayNote(int frequency, console::ClockTick duration) override;
+    void StopSound() override;
+
+private:
+    bool HasRoom() const;
+    std::int64_t NearlyDone() const;
+    std::int64_t FramesUntilRoom() const;
+    void WaitForRoom();
+    std::int64_t NextLength(console::ClockTick duration);
+
+    ToneQueue& m_queue;
+    console::Waiter& m_waiter;
+    const double m_framesPerTick;
+    const std::int64_t m_nearlyDone;  // a note with this little left counts as ending
+    double m_tickSum = 0.0;
+    std::int64_t m_frameSum = 0;
+    std::array<std::int64_t, ToneQueue::Capacity> m_lengths{};  // by note number
+};
+
+}  // namespace audio

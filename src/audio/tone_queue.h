@@ -1,0 +1,120 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace audio {
+
+struct QueuedNote {
+    int Frequency;        // Hz; 0 is a silence
+    std::int64_t Frames;  // length in samples, from the running sum of ticks
+};
+
+// A single-producer, single-consumer ring of notes between the program thread and the audio
+// thread, with the renderer: a phase-continuous sine keyed with a raised-cosine rise and fall
+// that sit inside each tone, so the keying edges are where the schedule puts them.
+class ToneQueue {
+public:
+    static constexpr std::size_t Capacity = 8;
+    static constexpr float Amplitude = 0.5f;
+    static constexpr double RampSeconds = 0.005;
+
+    explicit ToneQueue(int sampleRate);
+    ToneQueue(const ToneQueue&) = delete;
+    ToneQueue& operator=(const ToneQueue&) = delete;
+
+    int SampleRate() const { return m_sampleRate; }
+    int RampFrames() const { return m_rampFrames; }
+
+    // Program thread.
+    bool Push(QueuedNote note);  // false when the ring is full
+    // Drops every note pushed so far and ends the one playing with a short fall.
+    void Flush();
+    struct Progress {
+        std::uint64_t NotesTaken;  // notes started or dropped by the audio side
+        std::int64_t FramesLeft;   // of the note playing; 0 when none plays
+    };
+    Progress ReadProgress() const { return Unpack(m_progress.load(std::memory_order_acquire)); }
+    std::uint64_t NotesPushed() const { return m_written.load(std::memory_order_relaxed); }
+    std::int64_t FramesConsumed() const { return m_framesConsumed.load(std::memory_order_acquire); }
+    // The largest block the output consumes at a time, rendered or not: progress is seen in
+    // steps of this size. Render notes its own blocks; an output that only advances (the
+    // paced silent one) says so here before it starts.
+    std::int64_t BlockFrames() const { return m_blockFrames.load(std::memory_order_relaxed); }
+    void NoteBlockFrames(std::int64_t frames) noexcept;
+    // True from a Flush until the audio side has acted on it; until then the progress still
+    // counts the notes that the flush drops.
+    bool FlushPending() const {
+        return m_flushesDone.load(std::memory_order_acquire) !=
+               m_flushRequests.load(std::memory_order_relaxed);
+    }
+
+    // Audio thread only: no allocation, no locks, no I/O. It must finish in time.
+    void Render(std::span<float> out) noexcept;
+
+    // A paced output sleeps while there is nothing to play instead of ticking through the
+    // silence. Audio side: nothing plays, nothing waits and no flush is due.
+    bool Drained() const noexcept;
+    // Read the count before asking Drained; AwaitWakeup then returns at once if a note or a
+    // flush came in between.
+    std::uint32_t Wakeups() const noexcept { return m_wakeups.load(std::memory_order_acquire); }
+    void AwaitWakeup(std::uint32_t seen) const noexcept {
+        m_wakeups.wait(seen, std::memory_order_acquire);
+    }
+    // Any thread: ends an AwaitWakeup (Push and Flush call it themselves).
+    void Wake() noexcept;
+
+    // Consumes frames without producing samples, telling the listener when notes start and
+    // when a flush cuts one short. For the paced silent output and the virtual test clock.
+    struct Listener {
+        virtual void NoteStarted(std::int64_t frame, QueuedNote note) = 0;
+        virtual void NoteCut(std::int64_t frame) = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+    void Advance(std::int64_t frames, Listener* listener) noexcept;
+
+private:
+    static constexpr int FrameBits = 30;
+    static std::uint64_t Pack(std::uint64_t notes, std::int64_t framesLeft);
+    static Progress Unpack(std::uint64_t packed);
+
+    void Consume(std::int64_t frames, float* out, Listener* listener) noexcept;
+    void AcknowledgeFlush(Listener* listener) noexcept;
+    bool StartNextNote() noexcept;
+    float NextSample() noexcept;
+    float Envelope(std::int64_t position) const noexcept;
+
+    const int m_sampleRate;
+    const int m_rampFrames;
+    std::vector<float> m_ramp;  // the rise, built once; the fall is its mirror
+
+    std::array<QueuedNote, Capacity> m_ring{};
+    std::atomic<std::uint64_t> m_written{0};
+    std::atomic<std::uint64_t> m_read{0};
+    std::atomic<std::uint64_t> m_flushTo{0};
+    std::atomic<std::uint32_t> m_flushRequests{0};
+    std::atomic<std::uint32_t> m_flushesDone{0};  // stored after the progress that shows them
+    std::atomic<std::uint64_t> m_progress{0};
+    std::atomic<std::int64_t> m_framesConsumed{0};
+    std::atomic<std::int64_t> m_blockFrames{0};
+    std::atomic<std::uint32_t> m_wakeups{0};
+
+    // Audio thread state.
+    std::uint32_t m_flushesSeen = 0;
+    QueuedNote m_current{0, 0};
+    std::int64_t m_position = 0;  // within the current note
+    std::int64_t m_framesLeft = 0;
+    std::int64_t m_currentRamp = 0;
+    double m_phasorReal = 1.0;
+    double m_phasorImaginary = 0.0;
+    double m_stepReal = 1.0;
+    double m_stepImaginary = 0.0;
+    int m_stepFrequency = 0;
+};
+
+}  // namespace audio

@@ -1,0 +1,68 @@
+#include "audio/wav_output.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <span>
+#include <thread>
+
+#include "audio/pacing.h"
+#include "audio/signal_block.h"
+#include "audio/wav_writer.h"
+
+namespace audio {
+
+namespace {
+
+void WriteSilence(WavWriter& wav, std::int64_t frames) {
+    static constexpr std::array<float, PacedBufferFrames> Quiet{};
+    while (frames > 0) {
+        const auto part = std::min<std::int64_t>(frames, PacedBufferFrames);
+        wav.Write(std::span<const float>(Quiet.data(), static_cast<std::size_t>(part)));
+        frames -= part;
+    }
+}
+
+class WavOutput final : public AudioOutput {
+public:
+    explicit WavOutput(const std::string& path) : m_queue(OutputSampleRate), m_wav(path, OutputSampleRate) {
+        ScopedSignalBlock block;
+        m_thread = std::thread([this] { Run(); });
+    }
+
+    ~WavOutput() override {
+        m_queue.Flush();
+        m_stop.store(true, std::memory_order_release);
+        m_queue.Wake();
+        m_thread.join();
+    }
+
+    ToneQueue& Queue() override { return m_queue; }
+    std::string Note() const override { return m_wav.Failure(); }
+
+private:
+    void Run() {
+        std::array<float, PacedBufferFrames> buffer{};
+        m_queue.NoteBlockFrames(PacedBufferFrames);  // before the first note can be waited on
+        const auto record = [&] {
+            m_queue.Render(buffer);
+            m_wav.Write(buffer);
+        };
+        PaceBuffers(m_queue, m_stop, record, [&](std::int64_t frames) { WriteSilence(m_wav, frames); });
+        // What was queued before the end is still part of the recording, to its last note.
+        record();
+    }
+
+    ToneQueue m_queue;
+    WavWriter m_wav;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioOutput> OpenWavOutput(const std::string& path) {
+    return std::make_unique<WavOutput>(path);
+}
+
+}  // namespace audio

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "audio/tone.h"
+#include "console/device.h"
+
+namespace audio {
+class ToneQueue;
+}
+
+namespace devices {
+
+class Terminal;
+
+// The terminal, the sound output's queue and the system clocks, as the program's device.
+class RealDevice final : public console::Device {
+public:
+    RealDevice(Terminal& terminal, audio::ToneQueue& tones);
+
+    console::TimePoint Now() override;
+    float SecondsSinceMidnight() override;
+    void Present(const console::Screen& screen) override;
+    std::string ReadKey() override;
+    void Wait(console::TimePoint deadline, console::WaitReason reason) override;
+    void Bell() override;
+    console::TonePlayer& Tones() override { return m_tones; }
+    int PendingSignal() override;
+
+private:
+    Terminal& m_terminal;
+    audio::ToneService m_tones;
+};
+
+}  // namespace devices

@@ -1,0 +1,73 @@
+#include "devices/signal_watch.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace devices {
+
+namespace {
+
+volatile std::sig_atomic_t g_terminatingSignal = 0;
+volatile std::sig_atomic_t g_resized = 0;
+int g_wakePipe[2] = {-1, -1};
+constexpr std::array<int, 4> WatchedSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+
+extern "C" void OnSignal(int signal) {
+    const int savedErrno = errno;
+    if (signal == SIGWINCH) {
+        g_resized = 1;
+    } else if (g_terminatingSignal == 0) {
+        g_terminatingSignal = signal;
+    }
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_wakePipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+    if (::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_wakePipe[0] = g_wakePipe[1] = -1;
+    }
+    g_terminatingSignal = 0;
+    g_resized = 0;
+    struct sigaction action {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : WatchedSignals) ::sigaction(signal, &action, nullptr);
+}
+
+SignalWatch::~SignalWatch() {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : WatchedSignals) ::sigaction(signal, &action, nullptr);
+    for (int& descriptor : g_wakePipe) {
+        if (descriptor >= 0) ::close(descriptor);
+        descriptor = -1;
+    }
+}
+
+int SignalWatch::WakeDescriptor() const { return g_wakePipe[0]; }
+
+void SignalWatch::DrainWakeUps() const {
+    char bytes[64];
+    while (::read(g_wakePipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+int SignalWatch::TerminatingSignal() const { return g_terminatingSignal; }
+
+bool SignalWatch::TakeResize() const {
+    if (g_resized == 0) return false;
+    g_resized = 0;
+    return true;
+}
+
+}  // namespace devices

@@ -1,0 +1,362 @@
+#include "devices/terminal.h"
+
+// The one file that speaks to ncurses.
+#define NCURSES_WIDECHAR 1
+#include <ncurses.h>
+#include <term.h>
+#undef lines
+#undef columns
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <clocale>
+#include <cwchar>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "console/code_page.h"
+#include "console/key_mapping.h"
+#include "console/setup_error.h"
+#include "devices/signal_watch.h"
+#include "console/trace.h"
+
+namespace devices {
+
+using namespace console;
+
+namespace {
+
+constexpr int EscapeDelayMilliseconds = 25;
+constexpr auto EmptyReadInterval = std::chrono::milliseconds(1);
+constexpr std::array<short, 8> AnsiForPcColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
+                                                  COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+                                                  COLOR_YELLOW, COLOR_WHITE};
+
+enum class ColourScheme { Sixteen, EightWithBold, None };
+
+std::optional<NamedKey> NamedKeyFor(int code) {
+    if (code >= KEY_F(1) && code <= KEY_F(12)) return static_cast<NamedKey>(code - KEY_F(1));
+    switch (code) {
+    case KEY_HOME: return NamedKey::Home;
+    case KEY_UP: return NamedKey::Up;
+    case KEY_PPAGE: return NamedKey::PageUp;
+    case KEY_LEFT: return NamedKey::Left;
+    case KEY_RIGHT: return NamedKey::Right;
+    case KEY_END: return NamedKey::End;
+    case KEY_DOWN: return NamedKey::Down;
+    case KEY_NPAGE: return NamedKey::PageDown;
+    case KEY_IC: return NamedKey::Insert;
+    case KEY_DC: return NamedKey::Delete;
+    case KEY_BACKSPACE: return NamedKey::Backspace;
+    case KEY_ENTER: return NamedKey::Enter;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+struct Terminal::State {
+    SCREEN* Curses = nullptr;
+    bool Active = false;
+    bool Unicode = false;
+    ColourScheme Colours = ColourScheme::None;
+    std::vector<Cell> Shown = std::vector<Cell>(ScreenRows * ScreenColumns);
+    bool RepaintAll = true;
+    bool NoticeShown = false;
+    int ShownCursor = -1;  // curs_set value last set
+    const Screen* LastScreen = nullptr;
+    TimePoint NextReadCheck{};
+    bool HungUp = false;
+};
+
+Terminal::Terminal() : m_state(std::make_unique<State>()) {
+    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+        throw SetupError{"vekmc1: standard input and output must be a terminal"};
+    }
+    const char* type = std::getenv("TERM");
+    if (type == nullptr || *type == '\0') {
+        throw SetupError{"vekmc1: TERM is not set, so the terminal type is unknown"};
+    }
+    int status = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+        throw SetupError{std::string("vekmc1: the terminal type '") + type + "' is not known here"};
+    }
+    const bool addressable = cursor_address != nullptr && std::strcmp(type, "dumb") != 0;
+    del_curterm(cur_term);
+    if (!addressable) {
+        throw SetupError{std::string("vekmc1: the terminal type '") + type +
+                         "' cannot place the cursor; a full-screen terminal is needed"};
+    }
+}
+
+Terminal::~Terminal() { Restore(nullptr, false); }
+
+void Terminal::TakeOver() {
+    std::setlocale(LC_ALL, "");
+    m_state->Unicode = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    // Installed first, so ncurses leaves these signals to us.
+    m_signals = std::make_unique<SignalWatch>();
+    m_state->Curses = newterm(nullptr, stdout, stdin);
+    if (m_state->Curses == nullptr) throw SetupError{"vekmc1: the terminal could not be set up"};
+    set_term(m_state->Curses);
+    m_state->Active = true;
+    // The program works on the normal screen, not the alternate one, so what it leaves stays
+    // visible after it ends: undo the switch newterm queued, and keep ncurses from repeating it.
+    // The switch is only sent with the first refresh, so send it now and then the way back
+    // (putp writes past ncurses' buffer), and have the next refresh repaint the whole screen.
+    if (enter_ca_mode != nullptr && exit_ca_mode != nullptr) {
+        refresh();
+        putp(exit_ca_mode);
+        std::fflush(stdout);
+        clearok(curscr, TRUE);
+    }
+    enter_ca_mode = nullptr;
+    exit_ca_mode = nullptr;
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    set_escdelay(EscapeDelayMilliseconds);
+    // Ctrl-S and Ctrl-Q are keys here, not flow control.
+    termios mode{};
+    if (::tcgetattr(STDIN_FILENO, &mode) == 0) {
+        mode.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF));
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+        def_prog_mode();
+    }
+    if (has_colors()) {
+        start_color();
+        if (COLORS >= 16 && COLOR_PAIRS > 128) {
+            m_state->Colours = ColourScheme::Sixteen;
+            for (short foreground = 0; foreground < 16; ++foreground) {
+                for (short background = 0; background < 8; ++background) {
+                    const short bright = foreground >= 8 ? 8 : 0;
+                    init_pair(static_cast<short>(foreground * 8 + background + 1),
+                                static_cast<short>(AnsiForPcColour[foreground & 7] + bright),
+                                AnsiForPcColour[background]);
+                }
+            }
+        } else if (COLOR_PAIRS >= 64) {
+            // 64 pairs are needed and pair 0 is reserved: light grey on black becomes pair 0.
+            m_state->Colours = ColourScheme::EightWithBold;
+            assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+            for (short foreground = 0; foreground < 8; ++foreground) {
+                for (short background = 0; background < 8; ++background) {
+                    const int combination = foreground * 8 + background;
+                    if (combination == 7 * 8) continue;
+                    init_pair(static_cast<short>(combination < 7 * 8 ? combination + 1 : combination),
+                                AnsiForPcColour[foreground], AnsiForPcColour[background]);
+                }
+            }
+        }
+    }
+    m_state->RepaintAll = true;
+}
+
+void Terminal::Restore(const Screen* finalScreen, bool cursorHome) noexcept {
+    if (!m_state || !m_state->Active) return;
+    m_state->Active = false;
+    endwin();
+    // With colours on, endwin clears the terminal's last row in its default colours; the
+    // frame's bottom line belongs there.
+    if (finalScreen != nullptr && LargeEnough()) RedrawBottomRow(*finalScreen);
+    if (cursorHome && cursor_address != nullptr) {
+        // endwin leaves the cursor on the last row; the prompt belongs at the top, where the
+        // program left it.
+        putp(tiparm(cursor_address, 0, 0));
+    }
+    std::fflush(stdout);
+    delscreen(m_state->Curses);
+    m_state->Curses = nullptr;
+    m_signals.reset();
+}
+
+void Terminal::RedrawBottomRow(const Screen& screen) noexcept {
+    const State& state = *m_state;
+    const bool lastCellScrolls = auto_right_margin && !eat_newline_glitch;
+    putp(tiparm(cursor_address, ScreenRows - 1, 0));
+    int shownForeground = -1;
+    int shownBackground = -1;
+    for (int column = 1; column <= ScreenColumns; ++column) {
+        if (column == ScreenColumns && lastCellScrolls) break;
+        const Cell& cell = screen.At(ScreenRows, column);
+        if (state.Colours != ColourScheme::None && set_a_foreground != nullptr &&
+            set_a_background != nullptr &&
+            (cell.Foreground != shownForeground || cell.Background != shownBackground)) {
+            if (exit_attribute_mode != nullptr) putp(exit_attribute_mode);
+            const int bright = cell.Foreground >= 8 ? 8 : 0;
+            if (state.Colours == ColourScheme::Sixteen) {
+                putp(tiparm(set_a_foreground, AnsiForPcColour[cell.Foreground & 7] + bright));
+            } else {
+                putp(tiparm(set_a_foreground, AnsiForPcColour[cell.Foreground & 7]));
+                if (bright != 0 && enter_bold_mode != nullptr) putp(enter_bold_mode);
+            }
+            putp(tiparm(set_a_background, AnsiForPcColour[cell.Background]));
+            shownForeground = cell.Foreground;
+            shownBackground = cell.Background;
+        }
+        const wchar_t glyph = state.Unicode ? static_cast<wchar_t>(UnicodeGlyph(cell.Character))
+                                            : static_cast<wchar_t>(AsciiStandIn(cell.Character));
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t conversion{};
+        const std::size_t length = std::wcrtomb(bytes, glyph, &conversion);
+        if (length != static_cast<std::size_t>(-1)) std::fwrite(bytes, 1, length, stdout);
+    }
+    if (exit_attribute_mode != nullptr) putp(exit_attribute_mode);
+}
+
+bool Terminal::LargeEnough() const { return LINES >= ScreenRows && COLS >= ScreenColumns; }
+
+void Terminal::ShowSizeNotice() {
+    if (m_state->NoticeShown) return;
+    bkgdset(' ' | A_NORMAL);
+    attrset(A_NORMAL);
+    erase();
+    char notice[160];
+    std::snprintf(notice, sizeof notice, "vekmc1 needs a terminal of %dx%d; this one is %dx%d.",
+                  ScreenColumns, ScreenRows, COLS, LINES);
+    mvaddnstr(0, 0, notice, std::max(0, COLS - 1));
+    refresh();
+    m_state->NoticeShown = true;
+    m_state->RepaintAll = true;
+}
+
+void Terminal::Present(const Screen& screen) {
+    State& state = *m_state;
+    if (!state.Active) return;
+    state.LastScreen = &screen;
+    if (!LargeEnough()) {
+        ShowSizeNotice();
+        return;
+    }
+    state.NoticeShown = false;
+    long long changed = 0;
+    for (int row = 1; row <= ScreenRows; ++row) {
+        for (int column = 1; column <= ScreenColumns; ++column) {
+            const Cell& cell = screen.At(row, column);
+            Cell& shown = state.Shown[static_cast<std::size_t>((row - 1) * ScreenColumns + column - 1)];
+            if (!state.RepaintAll && shown == cell) continue;
+            shown = cell;
+            ++changed;
+            wchar_t glyph[2] = {state.Unicode ? static_cast<wchar_t>(UnicodeGlyph(cell.Character))
+                                              : static_cast<wchar_t>(AsciiStandIn(cell.Character)),
+                                L'\0'};
+            attr_t attributes = A_NORMAL;
+            short pair = 0;
+            switch (state.Colours) {
+            case ColourScheme::Sixteen:
+                pair = static_cast<short>(cell.Foreground * 8 + cell.Background + 1);
+                break;
+            case ColourScheme::EightWithBold: {
+                const int combination = (cell.Foreground & 7) * 8 + cell.Background;
+                pair = static_cast<short>(combination == 7 * 8 ? 0
+                                          : combination < 7 * 8 ? combination + 1
+                                                                : combination);
+                if (cell.Foreground >= 8) attributes |= A_BOLD;
+                break;
+            }
+            case ColourScheme::None:
+                if (cell.Foreground >= 8) attributes |= A_BOLD;
+                if (cell.Background != 0 && cell.Background != 1) attributes |= A_REVERSE;
+                break;
+            }
+            cchar_t character{};
+            setcchar(&character, glyph, attributes, pair, nullptr);
+            // The bottom-right cell is written even though the cursor cannot move past it.
+            mvwadd_wch(stdscr, row - 1, column - 1, &character);
+        }
+    }
+    state.RepaintAll = false;
+    const int visibility = screen.CursorVisible() ? 1 : 0;
+    if (visibility != state.ShownCursor) {
+        curs_set(visibility);
+        state.ShownCursor = visibility;
+    }
+    move(screen.CursorRow() - 1, screen.CursorColumn() - 1);
+    refresh();
+    trace::Mark("paint", changed);
+}
+
+void Terminal::Resize() {
+    winsize size{};
+    // resizeterm queues a KEY_RESIZE of its own even when nothing changed, and ReadKey answers
+    // that by coming here: called only for a real change, the two cannot chase each other.
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS)) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+    clearok(curscr, TRUE);
+    m_state->RepaintAll = true;
+    m_state->NoticeShown = false;
+    if (m_state->LastScreen != nullptr) Present(*m_state->LastScreen);
+}
+
+std::string Terminal::ReadKey() {
+    State& state = *m_state;
+    if (!state.Active) return {};
+    if (m_signals->TakeResize()) Resize();
+    const TimePoint now = Clock::now();
+    // Keys are looked for at every step of the program; a read from the terminal is made at
+    // most once a millisecond unless a wait has just seen input.
+    if (now < state.NextReadCheck) return {};
+    for (;;) {
+        wint_t value = 0;
+        const int kind = wget_wch(stdscr, &value);
+        if (kind == ERR) {
+            state.NextReadCheck = now + EmptyReadInterval;
+            return {};
+        }
+        if (kind == KEY_CODE_YES) {
+            if (value == KEY_RESIZE) {
+                Resize();
+                continue;
+            }
+            if (const auto named = NamedKeyFor(static_cast<int>(value))) {
+                trace::Mark("key", static_cast<long long>(value));
+                return KeyTextFor(*named);
+            }
+            continue;
+        }
+        if (std::string key = KeyTextFor(static_cast<char32_t>(value)); !key.empty()) {
+            trace::Mark("key", static_cast<long long>(value));
+            return key;
+        }
+    }
+}
+
+void Terminal::Wait(TimePoint deadline) {
+    if (!m_state->Active) return;
+    const auto remaining = deadline - Clock::now();
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
+    const int timeout = static_cast<int>(std::clamp<long long>(milliseconds, 0, 1000));
+    std::array<pollfd, 2> descriptors = {pollfd{STDIN_FILENO, POLLIN, 0},
+                                         pollfd{m_signals->WakeDescriptor(), POLLIN, 0}};
+    ::poll(descriptors.data(), descriptors.size(), timeout);
+    if ((descriptors[1].revents & POLLIN) != 0) m_signals->DrainWakeUps();
+    // A terminal that has gone away ends the program as a hang-up would.
+    if ((descriptors[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) m_state->HungUp = true;
+    m_state->NextReadCheck = {};
+    if (m_signals->TakeResize()) Resize();
+}
+
+void Terminal::Bell() {
+    if (m_state->Active) beep();
+}
+
+int Terminal::PendingSignal() const {
+    if (m_signals && m_signals->TerminatingSignal() != 0) return m_signals->TerminatingSignal();
+    return m_state->HungUp ? SIGHUP : 0;
+}
+
+}  // namespace devices

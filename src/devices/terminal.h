@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "console/device.h"
+#include "console/screen.h"
+
+namespace devices {
+
+class SignalWatch;
+
+// The real terminal, through ncursesw. Built in two stages: the constructor only checks that
+// there is a usable terminal (raising SetupError otherwise), TakeOver switches it to the
+// program's mode. The terminal is restored on every way out, by Restore or the destructor.
+class Terminal {
+public:
+    Terminal();
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    void TakeOver();
+    // Leaves the screen as the program left it (the final screen, when given, is shown again
+    // where ncurses' own ending would blank it). With the cursor sent home, the shell's prompt
+    // comes at row 1, as after a quit; otherwise below what the program showed.
+    void Restore(const console::Screen* finalScreen, bool cursorHome) noexcept;
+
+    void Present(const console::Screen& screen);
+    std::string ReadKey();
+    void Wait(console::TimePoint deadline);
+    void Bell();
+    int PendingSignal() const;
+
+private:
+    struct State;
+    void Resize();
+    void ShowSizeNotice();
+    bool LargeEnough() const;
+    void RedrawBottomRow(const console::Screen& screen) noexcept;
+
+    std::unique_ptr<State> m_state;
+    std::unique_ptr<SignalWatch> m_signals;
+};
+
+}  // namespace devices

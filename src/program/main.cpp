@@ -1,0 +1,84 @@
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "audio/output_factory.h"
+#include "audio/stderr_capture.h"
+#include "console/console.h"
+#include "console/setup_error.h"
+#include "console/signals.h"
+#include "devices/real_device.h"
+#include "devices/terminal.h"
+#include "program/command_line.h"
+#include "program/start.h"
+#include "shell/traps.h"
+
+namespace {
+
+struct Outcome {
+    int Status = 0;
+    std::vector<std::string> Messages;  // for standard error, once the terminal is restored
+};
+
+void RunProgram(const std::string& commandLine, Outcome& outcome) {
+    const audio::AudioChoice choice = audio::ParseAudioSetting(std::getenv("VEKMC1_AUDIO"));
+    devices::Terminal terminal;  // checks for a usable terminal; taken over below
+    audio::StandardErrorCapture capture;
+    std::unique_ptr<audio::AudioOutput> output = audio::OpenAudio(choice);
+    std::string note = output->Note();
+    terminal.TakeOver();
+    {
+        devices::RealDevice device(terminal, output->Queue());
+        console::Session session(device);
+        bool quit = false;
+        try {
+            program::Start(commandLine);
+        } catch (const shell::ProgramExit& exit) {
+            outcome.Status = exit.Status;
+            if (!exit.Report.empty()) outcome.Messages.push_back(exit.Report);
+            quit = true;
+        } catch (const console::Interrupted& interrupted) {
+            outcome.Status = 128 + interrupted.Signal;
+        }
+        const console::Screen& finalScreen = session.Get().TheScreen();
+        device.Present(finalScreen);
+        if (note.empty()) note = output->Note();  // a device that failed during the run
+        output.reset();  // the sound stops before the terminal is restored
+        terminal.Restore(&finalScreen, quit);
+    }
+    const std::string said = capture.Finish();
+    if (!note.empty()) {
+        outcome.Messages.push_back(note);
+        if (!said.empty()) outcome.Messages.push_back(said);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string commandLine = program::CommandLineText(argc, argv);
+    if (const auto option = program::OptionText(commandLine)) {
+        std::fputs(option->data(), stdout);
+        return 0;
+    }
+    Outcome outcome;
+    try {
+        RunProgram(commandLine, outcome);
+    } catch (const console::SetupError& error) {
+        outcome.Status = console::SetupFailureStatus;
+        outcome.Messages.push_back(error.Message);
+    } catch (const std::exception& error) {
+        outcome.Status = 70;
+        outcome.Messages.push_back(std::string("vekmc1: unexpected failure: ") + error.what());
+    } catch (...) {
+        outcome.Status = 70;
+        outcome.Messages.push_back("vekmc1: unexpected failure");
+    }
+    for (const std::string& message : outcome.Messages) {
+        std::fputs(message.c_str(), stderr);
+        if (message.back() != '\n') std::fputc('\n', stderr);
+    }
+    return outcome.Status;
+}
