@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const int status = RunProgram(commandLine);
         Check(status == 0);
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     Check(shell::CurrentSettings().CharacterSet == set);
     return 0;
 }

@@ -85,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(screen.CursorRow() >= 1 && screen.CursorRow() <= console::ScreenRows);
             Check(screen.CursorColumn() >= 1 && screen.CursorColumn() <= console::ScreenColumns);
         }
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     Check(screen.CursorRow() >= 1 && screen.CursorRow() <= console::ScreenRows);
     Check(screen.CursorColumn() >= 1 && screen.CursorColumn() <= console::ScreenColumns);
     return 0;

@@ -62,9 +62,8 @@ std::vector<Note> Keyed(const std::string& patterns) {
 
 TEST(WavAnalysis, FindsEveryKeyingEdgeOnTheTickSchedule) {
     // Fractional tick lengths put the boundaries at every position between two samples.
-    const std::vector<Note> notes{{0, 2.3},   {950, 1.0}, {0, 1.7},   {950, 4.0},
-                                  {0, 0.55},  {950, 0.5}, {0, 12.25}, {950, 3.1},
-                                  {0, 1.0}};
+    const std::vector<Note> notes{{0, 2.3},   {950, 1.0}, {0, 1.7},   {950, 4.0}, {0, 0.55},
+                                  {950, 0.5}, {0, 12.25}, {950, 3.1}, {0, 1.0}};
     std::vector<std::int64_t> boundaries;
     const auto tones = analysis::FindTones(Render(notes, boundaries));
     ASSERT_EQ(tones.size(), 4u);
@@ -96,7 +95,8 @@ TEST(WavAnalysis, DecodesMorseAndSeesNoClicksInARaisedCosineTone) {
 TEST(WavAnalysis, AHardKeyedToneShowsItsStepAndSplatter) {
     analysis::Recording recording{Rate, std::vector<double>(1000, 0.0)};
     for (int n = 0; n < 4000; ++n) {
-        recording.Samples.push_back(0.5 * std::sin(2.0 * 3.141592653589793 * 950.0 * (n + 7) / Rate));
+        recording.Samples.push_back(0.5 *
+                                    std::sin(2.0 * 3.141592653589793 * 950.0 * (n + 7) / Rate));
     }
     recording.Samples.resize(recording.Samples.size() + 1000, 0.0);
     const auto tones = analysis::FindTones(recording);

@@ -53,19 +53,21 @@ int main(int argc, char** argv) {
                         recording.SampleRate, recording.Samples.size());
             for (std::size_t k = 0; k < tones.size(); ++k) {
                 const auto& t = tones[k];
-                std::printf("  {\"rise_start\": %.6f, \"rise_end\": %.6f, \"fall_start\": %.6f, "
-                            "\"fall_end\": %.6f, \"frequency\": %.6f, \"peak\": %.6f, "
-                            "\"deviation\": %.6g}%s\n",
-                            t.RiseStart, t.RiseEnd, t.FallStart, t.FallEnd, t.Frequency, t.Peak,
-                            t.Deviation, k + 1 < tones.size() ? "," : "");
+                std::printf(
+                    "  {\"rise_start\": %.6f, \"rise_end\": %.6f, \"fall_start\": %.6f, "
+                    "\"fall_end\": %.6f, \"frequency\": %.6f, \"peak\": %.6f, "
+                    "\"deviation\": %.6g}%s\n",
+                    t.RiseStart, t.RiseEnd, t.FallStart, t.FallEnd, t.Frequency, t.Peak,
+                    t.Deviation, k + 1 < tones.size() ? "," : "");
             }
-            std::printf("], \"spectrum_1khz_db\": %.2f, \"largest_step\": %.4f, \"text\": %s, "
-                        "\"patterns\": %s}\n",
-                        spectrum, step, JsonText(text).c_str(), JsonText(patterns).c_str());
+            std::printf(
+                "], \"spectrum_1khz_db\": %.2f, \"largest_step\": %.4f, \"text\": %s, "
+                "\"patterns\": %s}\n",
+                spectrum, step, JsonText(text).c_str(), JsonText(patterns).c_str());
             return 0;
         }
-        std::printf("%s: %zu samples at %d Hz, %zu tones\n", path.c_str(),
-                    recording.Samples.size(), recording.SampleRate, tones.size());
+        std::printf("%s: %zu samples at %d Hz, %zu tones\n", path.c_str(), recording.Samples.size(),
+                    recording.SampleRate, tones.size());
         std::printf("%5s %14s %14s %14s %14s %10s %8s %8s %8s %9s\n", "tone", "rise start",
                     "rise end", "fall start", "fall end", "Hz", "rise ms", "fall ms", "peak",
                     "deviation");

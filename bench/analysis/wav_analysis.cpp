@@ -102,7 +102,8 @@ std::optional<double> StepFromCrossings(const Recording& recording, const Segmen
     }
     if (crossings.size() < 3) return std::nullopt;
     std::vector<double> spacings;
-    for (std::size_t k = 1; k < crossings.size(); ++k) spacings.push_back(crossings[k] - crossings[k - 1]);
+    for (std::size_t k = 1; k < crossings.size(); ++k)
+        spacings.push_back(crossings[k] - crossings[k - 1]);
     std::nth_element(spacings.begin(), spacings.begin() + spacings.size() / 2, spacings.end());
     const double period = spacings[spacings.size() / 2];
     // Least squares of crossing = origin + period * number.
@@ -154,7 +155,8 @@ struct Edge {
 
 // Rising: envelope = Ramp((n - Zero) / Length). Falling: envelope = Ramp((Zero - n) / Length).
 double EdgeEnvelope(const Edge& edge, bool rising, double n) {
-    if (edge.Length <= 0.0) return rising ? (n >= edge.Zero ? 1.0 : 0.0) : (n < edge.Zero ? 1.0 : 0.0);
+    if (edge.Length <= 0.0)
+        return rising ? (n >= edge.Zero ? 1.0 : 0.0) : (n < edge.Zero ? 1.0 : 0.0);
     return Ramp(rising ? (n - edge.Zero) / edge.Length : (edge.Zero - n) / edge.Length);
 }
 
@@ -195,16 +197,17 @@ Edge RefineEdge(const Recording& recording, const Carrier& carrier, Edge edge, b
     const auto count = static_cast<std::int64_t>(recording.Samples.size());
     const double low = rising ? edge.Zero : edge.Zero - edge.Length;
     const double high = rising ? edge.Zero + edge.Length : edge.Zero;
-    const auto from = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(low)) - FitMargin);
+    const auto from =
+        std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(low)) - FitMargin);
     const auto to = std::min(count - 1, static_cast<std::int64_t>(std::ceil(high)) + FitMargin);
     for (int iteration = 0; iteration < 30; ++iteration) {
         double jzz = 0, jzl = 0, jll = 0, rz = 0, rl = 0;
         for (std::int64_t n = from; n <= to; ++n) {
             const double n0 = static_cast<double>(n);
             const double wave = carrier.Amplitude * carrier.Unit(n);
-            const double x = rising ? (n0 - edge.Zero) / edge.Length : (edge.Zero - n0) / edge.Length;
-            const double residual =
-                recording.Samples[static_cast<std::size_t>(n)] - wave * Ramp(x);
+            const double x =
+                rising ? (n0 - edge.Zero) / edge.Length : (edge.Zero - n0) / edge.Length;
+            const double residual = recording.Samples[static_cast<std::size_t>(n)] - wave * Ramp(x);
             const double slope = wave * RampSlope(x);
             // dx/dZero and dx/dLength for either direction.
             const double dz = rising ? -1.0 / edge.Length : 1.0 / edge.Length;
@@ -298,7 +301,8 @@ std::optional<Tone> MeasureTone(const Recording& recording, const Segment& segme
     double deviation = 0.0;
     for (std::int64_t n = from; n <= to; ++n) {
         const double n0 = static_cast<double>(n);
-        const double envelope = std::min(EdgeEnvelope(rise, true, n0), EdgeEnvelope(fall, false, n0));
+        const double envelope =
+            std::min(EdgeEnvelope(rise, true, n0), EdgeEnvelope(fall, false, n0));
         const double model = carrier.Amplitude * envelope * carrier.Unit(n);
         deviation = std::max(deviation, std::abs(samples[static_cast<std::size_t>(n)] - model));
     }
@@ -335,16 +339,16 @@ struct Symbol {
 };
 
 constexpr std::array<Symbol, 54> MorseSymbols = {{
-    {'A', ".-"},     {'B', "-..."},   {'C', "-.-."},   {'D', "-.."},    {'E', "."},
-    {'F', "..-."},   {'G', "--."},    {'H', "...."},   {'I', ".."},     {'J', ".---"},
-    {'K', "-.-"},    {'L', ".-.."},   {'M', "--"},     {'N', "-."},     {'O', "---"},
-    {'P', ".--."},   {'Q', "--.-"},   {'R', ".-."},    {'S', "..."},    {'T', "-"},
-    {'U', "..-"},    {'V', "...-"},   {'W', ".--"},    {'X', "-..-"},   {'Y', "-.--"},
-    {'Z', "--.."},   {'0', "-----"},  {'1', ".----"},  {'2', "..---"},  {'3', "...--"},
-    {'4', "....-"},  {'5', "....."},  {'6', "-...."},  {'7', "--..."},  {'8', "---.."},
-    {'9', "----."},  {'.', ".-.-.-"}, {',', "--..--"}, {'?', "..--.."}, {'\'', ".----."},
-    {'!', "-.-.--"}, {'/', "-..-."},  {'(', "-.--."},  {')', "-.--.-"}, {'&', ".-..."},
-    {':', "---..."}, {';', "-.-.-."}, {'=', "-...-"},  {'+', ".-.-."},  {'-', "-....-"},
+    {'A', ".-"},     {'B', "-..."},   {'C', "-.-."},    {'D', "-.."},    {'E', "."},
+    {'F', "..-."},   {'G', "--."},    {'H', "...."},    {'I', ".."},     {'J', ".---"},
+    {'K', "-.-"},    {'L', ".-.."},   {'M', "--"},      {'N', "-."},     {'O', "---"},
+    {'P', ".--."},   {'Q', "--.-"},   {'R', ".-."},     {'S', "..."},    {'T', "-"},
+    {'U', "..-"},    {'V', "...-"},   {'W', ".--"},     {'X', "-..-"},   {'Y', "-.--"},
+    {'Z', "--.."},   {'0', "-----"},  {'1', ".----"},   {'2', "..---"},  {'3', "...--"},
+    {'4', "....-"},  {'5', "....."},  {'6', "-...."},   {'7', "--..."},  {'8', "---.."},
+    {'9', "----."},  {'.', ".-.-.-"}, {',', "--..--"},  {'?', "..--.."}, {'\'', ".----."},
+    {'!', "-.-.--"}, {'/', "-..-."},  {'(', "-.--."},   {')', "-.--.-"}, {'&', ".-..."},
+    {':', "---..."}, {';', "-.-.-."}, {'=', "-...-"},   {'+', ".-.-."},  {'-', "-....-"},
     {'_', "..--.-"}, {'"', ".-..-."}, {'$', "...-..-"}, {'@', ".--.-."},
 }};
 
@@ -443,8 +447,10 @@ double SpectrumLevelAway(const Recording& recording, const std::vector<Tone>& to
     const auto count = static_cast<std::int64_t>(recording.Samples.size());
     double atTone = 0.0, away = 0.0;
     for (const Tone& tone : tones) {
-        const auto from = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(tone.RiseStart)) - FitMargin);
-        const auto to = std::min(count - 1, static_cast<std::int64_t>(std::ceil(tone.FallEnd)) + FitMargin);
+        const auto from = std::max<std::int64_t>(
+            0, static_cast<std::int64_t>(std::floor(tone.RiseStart)) - FitMargin);
+        const auto to =
+            std::min(count - 1, static_cast<std::int64_t>(std::ceil(tone.FallEnd)) + FitMargin);
         atTone += PowerAt(recording, from, to, tone.Frequency);
         double band = 0.0;
         for (int k = 0; k <= BandSteps; ++k) {
@@ -461,9 +467,12 @@ double LargestStep(const Recording& recording, const std::vector<Tone>& tones) {
     const auto count = static_cast<std::int64_t>(recording.Samples.size());
     double largest = 0.0;
     for (const Tone& tone : tones) {
-        const double cleanest = tone.Peak * 2.0 * std::sin(Pi * tone.Frequency / recording.SampleRate);
-        const auto from = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(tone.RiseStart)) - FitMargin);
-        const auto to = std::min(count - 1, static_cast<std::int64_t>(std::ceil(tone.FallEnd)) + FitMargin);
+        const double cleanest =
+            tone.Peak * 2.0 * std::sin(Pi * tone.Frequency / recording.SampleRate);
+        const auto from = std::max<std::int64_t>(
+            1, static_cast<std::int64_t>(std::floor(tone.RiseStart)) - FitMargin);
+        const auto to =
+            std::min(count - 1, static_cast<std::int64_t>(std::ceil(tone.FallEnd)) + FitMargin);
         for (std::int64_t n = from; n <= to; ++n) {
             const double change = std::abs(recording.Samples[static_cast<std::size_t>(n)] -
                                            recording.Samples[static_cast<std::size_t>(n - 1)]);

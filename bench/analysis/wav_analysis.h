@@ -32,8 +32,7 @@ std::vector<Tone> FindTones(const Recording& recording);
 
 // The level of the spectrum offset Hz from each tone's frequency (averaged over a band of
 // +-50 Hz there), relative to the level at the tone's frequency, in dB, over all the tones.
-double SpectrumLevelAway(const Recording& recording, const std::vector<Tone>& tones,
-                         double offset);
+double SpectrumLevelAway(const Recording& recording, const std::vector<Tone>& tones, double offset);
 
 // The largest change from one sample to the next, relative to the largest a clean sine of the
 // tone's level and frequency can make: about 1 for a clean keyed tone, well above at a step.

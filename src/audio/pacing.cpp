@@ -4,8 +4,8 @@ namespace audio {
 
 void PlayPaced(ToneQueue& queue, const std::atomic<bool>& stop) {
     queue.NoteBlockFrames(PacedBufferFrames);
-    PaceBuffers(queue, stop, [&] { queue.Advance(PacedBufferFrames, nullptr); },
-                [](std::int64_t) {});
+    PaceBuffers(
+        queue, stop, [&] { queue.Advance(PacedBufferFrames, nullptr); }, [](std::int64_t) {});
 }
 
 }  // namespace audio

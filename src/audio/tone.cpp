@@ -9,8 +9,8 @@
 
 namespace audio {
 
-using console::ClockTick;
 using console::Clock;
+using console::ClockTick;
 using console::Fail;
 using console::IllegalFunctionCall;
 

@@ -17,8 +17,8 @@ ToneQueue::ToneQueue(int sampleRate)
       m_rampFrames(static_cast<int>(std::lround(RampSeconds * sampleRate))),
       m_ramp(static_cast<std::size_t>(m_rampFrames) + 1) {
     for (int n = 0; n <= m_rampFrames; ++n) {
-        m_ramp[static_cast<std::size_t>(n)] = static_cast<float>(
-            0.5 * (1.0 - std::cos(std::numbers::pi * n / m_rampFrames)));
+        m_ramp[static_cast<std::size_t>(n)] =
+            static_cast<float>(0.5 * (1.0 - std::cos(std::numbers::pi * n / m_rampFrames)));
     }
 }
 
@@ -144,9 +144,9 @@ float ToneQueue::Envelope(std::int64_t position) const noexcept {
     const std::int64_t distance = std::min(position, fromEnd);
     if (distance >= m_currentRamp) return 1.0f;
     if (m_currentRamp == m_rampFrames) return m_ramp[static_cast<std::size_t>(distance)];
-    return static_cast<float>(
-        0.5 * (1.0 - std::cos(std::numbers::pi * static_cast<double>(distance) /
-                              static_cast<double>(m_currentRamp))));
+    return static_cast<float>(0.5 *
+                              (1.0 - std::cos(std::numbers::pi * static_cast<double>(distance) /
+                                              static_cast<double>(m_currentRamp))));
 }
 
 float ToneQueue::NextSample() noexcept {

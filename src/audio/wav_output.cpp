@@ -25,7 +25,8 @@ void WriteSilence(WavWriter& wav, std::int64_t frames) {
 
 class WavOutput final : public AudioOutput {
 public:
-    explicit WavOutput(const std::string& path) : m_queue(OutputSampleRate), m_wav(path, OutputSampleRate) {
+    explicit WavOutput(const std::string& path)
+        : m_queue(OutputSampleRate), m_wav(path, OutputSampleRate) {
         ScopedSignalBlock block;
         m_thread = std::thread([this] { Run(); });
     }
@@ -48,7 +49,8 @@ private:
             m_queue.Render(buffer);
             m_wav.Write(buffer);
         };
-        PaceBuffers(m_queue, m_stop, record, [&](std::int64_t frames) { WriteSilence(m_wav, frames); });
+        PaceBuffers(m_queue, m_stop, record,
+                    [&](std::int64_t frames) { WriteSilence(m_wav, frames); });
         // What was queued before the end is still part of the recording, to its last note.
         record();
     }

@@ -9,7 +9,7 @@ namespace console {
 using ClockTick = std::chrono::duration<float, std::ratio<5, 91>>;
 
 struct Note {
-    int Frequency;       // Hz; 0 is a silence
+    int Frequency;  // Hz; 0 is a silence
     ClockTick Duration;
 };
 

@@ -143,8 +143,8 @@ void StepBoundary() {
 void SetColours(int foreground, int background) {
     Step([&] {
         if (!Current().TheScreen().SetColours(foreground, background)) {
-            Fail(IllegalFunctionCall, "colours " + std::to_string(foreground) + " on " +
-                                          std::to_string(background));
+            Fail(IllegalFunctionCall,
+                 "colours " + std::to_string(foreground) + " on " + std::to_string(background));
         }
     });
 }
@@ -191,8 +191,9 @@ void WriteGlyphLine(std::string_view text) {
 
 void WriteNumber(long long value) {
     Step([&] {
-        const std::string digits = std::to_string(value < 0 ? -static_cast<unsigned long long>(value)
-                                                            : static_cast<unsigned long long>(value));
+        const std::string digits =
+            std::to_string(value < 0 ? -static_cast<unsigned long long>(value)
+                                     : static_cast<unsigned long long>(value));
         Screen& screen = Current().TheScreen();
         screen.Write(value < 0 ? '-' : ' ');
         screen.Write(digits);

@@ -8,7 +8,7 @@
 namespace console {
 
 namespace {
-constexpr std::array<unsigned char, 12> FunctionScanCodes = {59, 60, 61, 62, 63, 64,
+constexpr std::array<unsigned char, 12> FunctionScanCodes = {59, 60, 61, 62, 63,        64,
                                                              65, 66, 67, 68, scan::F11, scan::F12};
 }
 

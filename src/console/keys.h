@@ -6,7 +6,9 @@
 namespace console {
 
 // A key text: one byte for an ordinary key, two (0, then the scan code) for an extended key.
-inline std::string ExtendedKey(unsigned char scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+inline std::string ExtendedKey(unsigned char scanCode) {
+    return std::string{'\0', static_cast<char>(scanCode)};
+}
 inline bool IsExtendedKey(std::string_view key) { return key.size() == 2 && key[0] == '\0'; }
 
 namespace scan {

@@ -58,8 +58,7 @@ int SignalWatch::WakeDescriptor() const { return g_wakePipe[0]; }
 
 void SignalWatch::DrainWakeUps() const {
     char bytes[64];
-    while (::read(g_wakePipe[0], bytes, sizeof bytes) > 0) {
-    }
+    while (::read(g_wakePipe[0], bytes, sizeof bytes) > 0) {}
 }
 
 int SignalWatch::TerminatingSignal() const { return g_terminatingSignal; }

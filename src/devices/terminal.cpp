@@ -16,17 +16,17 @@
 #include <algorithm>
 #include <climits>
 #include <clocale>
-#include <cwchar>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "console/code_page.h"
 #include "console/key_mapping.h"
 #include "console/setup_error.h"
-#include "devices/signal_watch.h"
 #include "console/trace.h"
+#include "devices/signal_watch.h"
 
 namespace devices {
 
@@ -36,8 +36,8 @@ namespace {
 
 constexpr int EscapeDelayMilliseconds = 25;
 constexpr auto EmptyReadInterval = std::chrono::milliseconds(1);
-constexpr std::array<short, 8> AnsiForPcColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                                  COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+constexpr std::array<short, 8> AnsiForPcColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                                  COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                   COLOR_YELLOW, COLOR_WHITE};
 
 enum class ColourScheme { Sixteen, EightWithBold, None };
@@ -143,8 +143,8 @@ void Terminal::TakeOver() {
                 for (short background = 0; background < 8; ++background) {
                     const short bright = foreground >= 8 ? 8 : 0;
                     init_pair(static_cast<short>(foreground * 8 + background + 1),
-                                static_cast<short>(AnsiForPcColour[foreground & 7] + bright),
-                                AnsiForPcColour[background]);
+                              static_cast<short>(AnsiForPcColour[foreground & 7] + bright),
+                              AnsiForPcColour[background]);
                 }
             }
         } else if (COLOR_PAIRS >= 64) {
@@ -155,8 +155,9 @@ void Terminal::TakeOver() {
                 for (short background = 0; background < 8; ++background) {
                     const int combination = foreground * 8 + background;
                     if (combination == 7 * 8) continue;
-                    init_pair(static_cast<short>(combination < 7 * 8 ? combination + 1 : combination),
-                                AnsiForPcColour[foreground], AnsiForPcColour[background]);
+                    init_pair(
+                        static_cast<short>(combination < 7 * 8 ? combination + 1 : combination),
+                        AnsiForPcColour[foreground], AnsiForPcColour[background]);
                 }
             }
         }
@@ -245,7 +246,8 @@ void Terminal::Present(const Screen& screen) {
     for (int row = 1; row <= ScreenRows; ++row) {
         for (int column = 1; column <= ScreenColumns; ++column) {
             const Cell& cell = screen.At(row, column);
-            Cell& shown = state.Shown[static_cast<std::size_t>((row - 1) * ScreenColumns + column - 1)];
+            Cell& shown =
+                state.Shown[static_cast<std::size_t>((row - 1) * ScreenColumns + column - 1)];
             if (!state.RepaintAll && shown == cell) continue;
             shown = cell;
             ++changed;
@@ -260,7 +262,7 @@ void Terminal::Present(const Screen& screen) {
                 break;
             case ColourScheme::EightWithBold: {
                 const int combination = (cell.Foreground & 7) * 8 + cell.Background;
-                pair = static_cast<short>(combination == 7 * 8 ? 0
+                pair = static_cast<short>(combination == 7 * 8  ? 0
                                           : combination < 7 * 8 ? combination + 1
                                                                 : combination);
                 if (cell.Foreground >= 8) attributes |= A_BOLD;

@@ -61,9 +61,11 @@ void DrawBox() {
         ContactLine(Contact()),
         std::string(LineLength, ' '),
     };
-    const std::string buttonTop = " " + Character(218) + std::string(4, static_cast<char>(196)) + Character(191);
+    const std::string buttonTop =
+        " " + Character(218) + std::string(4, static_cast<char>(196)) + Character(191);
     const std::string buttonSide = " " + Character(179);
-    const std::string buttonBottom = " " + Character(192) + std::string(4, static_cast<char>(196)) + Character(217);
+    const std::string buttonBottom =
+        " " + Character(192) + std::string(4, static_cast<char>(196)) + Character(217);
 
     SetColours(Yellow, Blue);
     MoveCursor(8, 10);

@@ -45,7 +45,7 @@ void RunProgram(const std::string& commandLine, Outcome& outcome) {
         const console::Screen& finalScreen = session.Get().TheScreen();
         device.Present(finalScreen);
         if (note.empty()) note = output->Note();  // a device that failed during the run
-        output.reset();  // the sound stops before the terminal is restored
+        output.reset();                           // the sound stops before the terminal is restored
         terminal.Restore(&finalScreen, quit);
     }
     const std::string said = capture.Finish();

@@ -30,8 +30,8 @@ using namespace console;
 // Entries 2 and 4 end in six blanks, so a highlighted entry is a bar as wide as the others.
 constexpr std::array<std::string_view, 5> CharacterList = {
     "[A] 1 - Min", "[B] 2      ", "[C] 3 - Mid", "[D] 4      ", "[E] 5 - Max"};
-constexpr std::array<std::string_view, 5> GroupList = {
-    "[F] 1 - Min", "[G] 2      ", "[H] 3 - Mid", "[I] 4      ", "[J] 5 - Max"};
+constexpr std::array<std::string_view, 5> GroupList = {"[F] 1 - Min", "[G] 2      ", "[H] 3 - Mid",
+                                                       "[I] 4      ", "[J] 5 - Max"};
 
 constexpr int Yellow = 14, LightCyan = 11, Blue = 1, Red = 4;
 

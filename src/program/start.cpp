@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 #include "program/command_line.h"
-#include "shell/error_handler.h"
 #include "program/main_menu.h"
+#include "shell/error_handler.h"
 #include "shell/settings.h"
 #include "shell/traps.h"
 

@@ -12,7 +12,8 @@ namespace {
 constexpr int FatalStatus = 1;
 
 std::string Report(int number, const std::string& cause) {
-    std::string report = "vekmc1: error " + std::to_string(number) + " (" + console::ErrorName(number) + ")";
+    std::string report =
+        "vekmc1: error " + std::to_string(number) + " (" + console::ErrorName(number) + ")";
     if (!cause.empty()) report += ": " + cause;
     return report;
 }

@@ -20,7 +20,8 @@ void SetCharacterSpacing(int level) {
     PollEvents();
     g_settings.CharacterSpacing = level;
     PollEvents();
-    g_settings.CharacterGap = console::ClockTick(CharacterGaps[static_cast<std::size_t>(level - 1)]);
+    g_settings.CharacterGap =
+        console::ClockTick(CharacterGaps[static_cast<std::size_t>(level - 1)]);
 }
 
 void SetGroupSpacing(int level) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/tone_queue.h"
 #include "console/console.h"
 #include "console/program_error.h"
-#include "audio/tone_queue.h"
 #include "support/scripted_console.h"
 
 namespace {

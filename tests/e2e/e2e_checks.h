@@ -22,7 +22,8 @@ inline std::string Padded(const std::string& text, std::size_t width) {
 
 inline bool WaitForMenu(Session& session) {
     return session.WaitFor([](const Screen& screen) {
-        return screen.Rows >= 12 && screen.Row(2).find("Welcome To Vek's Morse-Code Program") != std::string::npos &&
+        return screen.Rows >= 12 &&
+               screen.Row(2).find("Welcome To Vek's Morse-Code Program") != std::string::npos &&
                screen.Row(12).find("What is your choice? [ ]") != std::string::npos &&
                screen.CursorRow == 12 && screen.CursorColumn == 24;
     });

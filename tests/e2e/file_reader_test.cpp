@@ -12,7 +12,8 @@ constexpr const char* Fixture =
     "ab\r\n"
     "\r\n"
     "c d\r\n"
-    "\x1b" "c\x1b[J\r\n";  // a full reset, then an erase
+    "\x1b"
+    "c\x1b[J\r\n";  // a full reset, then an erase
 
 TEST(FileReaderEndToEnd, ShowsTheFileLineByLineAndObeysNothingInIt) {
     Session session;
@@ -20,7 +21,8 @@ TEST(FileReaderEndToEnd, ShowsTheFileLineByLineAndObeysNothingInIt) {
     session.Start();
     ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
     session.Type("a");  // the shortest character gap, so the run is short
-    ASSERT_TRUE(session.WaitFor([](const Screen& s) { return s.At(16, 10).Background == ansi::Red; }));
+    ASSERT_TRUE(
+        session.WaitFor([](const Screen& s) { return s.At(16, 10).Background == ansi::Red; }));
     session.Type("3");
     ASSERT_TRUE(session.WaitForText("Enter full name, (and path if needed), of file to load : "))
         << session.LastScreen().Dump();

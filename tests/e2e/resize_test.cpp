@@ -12,7 +12,8 @@ bool SameCells(const Screen& a, const Screen& b) {
         for (int column = 1; column <= a.Columns; ++column) {
             const Cell& x = a.At(row, column);
             const Cell& y = b.At(row, column);
-            if (x.Glyph != y.Glyph || x.Foreground != y.Foreground || x.Background != y.Background) return false;
+            if (x.Glyph != y.Glyph || x.Foreground != y.Foreground || x.Background != y.Background)
+                return false;
         }
     }
     return true;
@@ -32,7 +33,8 @@ TEST(ResizeEndToEnd, ASmallTerminalShowsANoticeAndTheScreenComesBackWhole) {
         return s.Columns == 60 && s.Row(1).rfind(notice, 0) == 0;
     })) << session.LastScreen().Dump();
     const Screen& small = session.LastScreen();
-    for (int row = 2; row <= small.Rows; ++row) EXPECT_TRUE(small.RowIsBlank(row)) << "row " << row << small.Dump();
+    for (int row = 2; row <= small.Rows; ++row)
+        EXPECT_TRUE(small.RowIsBlank(row)) << "row " << row << small.Dump();
 
     // A key pressed meanwhile is still acted on; it shows once the screen is back.
     session.Type("e");
@@ -64,7 +66,8 @@ TEST(ResizeEndToEnd, ATransmissionGoesOnThroughAResize) {
     ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
     session.Type("a");
     session.Type("2");
-    ASSERT_TRUE(session.WaitForText("Enter a sentence to change into morse...:")) << session.LastScreen().Dump();
+    ASSERT_TRUE(session.WaitForText("Enter a sentence to change into morse...:"))
+        << session.LastScreen().Dump();
     session.Type("eeeeeeeeee");
     session.SendKey("Enter");
     ASSERT_TRUE(session.WaitFor([](const Screen& s) { return s.Text(7, 2, 1) == "E"; }))
@@ -75,7 +78,8 @@ TEST(ResizeEndToEnd, ATransmissionGoesOnThroughAResize) {
     session.Resize(80, 25);
     ASSERT_TRUE(session.WaitForText("Press any key to continue...")) << session.LastScreen().Dump();
     const Screen& screen = session.LastScreen();
-    EXPECT_EQ(screen.Text(2, 10, 50), "You have chosen to change a sentence into morse...") << screen.Dump();
+    EXPECT_EQ(screen.Text(2, 10, 50), "You have chosen to change a sentence into morse...")
+        << screen.Dump();
     EXPECT_EQ(screen.Text(7, 1, 12), "\u2551EEEEEEEEEE ") << screen.Dump();
     EXPECT_EQ(screen.Text(8, 2, 28), "Press any key to continue...");
     EXPECT_EQ(screen.At(25, 1).Glyph, "\u255A");

@@ -42,7 +42,8 @@ TEST_P(SentenceEndToEnd, SosIsShownAndRecordedWithItsTimings) {
         })) << session.LastScreen().Dump();
     }
     session.Type("2");
-    ASSERT_TRUE(session.WaitForText("Enter a sentence to change into morse...:")) << session.LastScreen().Dump();
+    ASSERT_TRUE(session.WaitForText("Enter a sentence to change into morse...:"))
+        << session.LastScreen().Dump();
     session.Type("sos");
     session.SendKey("Enter");
     ASSERT_TRUE(session.WaitForText("Press any key to continue...")) << session.LastScreen().Dump();
@@ -74,7 +75,8 @@ TEST_P(SentenceEndToEnd, SosIsShownAndRecordedWithItsTimings) {
         EXPECT_NEAR(tones[k].Frequency, 950.0, 2.0);
         EXPECT_NEAR((tones[k].End - tones[k].Start) / SamplesPerTick, toneTicks[k], TickTolerance);
         if (k + 1 < tones.size()) {
-            EXPECT_NEAR((tones[k + 1].Start - tones[k].End) / SamplesPerTick, gapTicks[k], TickTolerance);
+            EXPECT_NEAR((tones[k + 1].Start - tones[k].End) / SamplesPerTick, gapTicks[k],
+                        TickTolerance);
         }
     }
 }

@@ -17,7 +17,8 @@ TEST(SetEditorEndToEnd, WritesTheStartFileThatBringsTheSetBack) {
         session.Start();
         ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
         session.Type("5");
-        ASSERT_TRUE(session.WaitForText("Please enter new set up to 36 Characters.")) << session.LastScreen().Dump();
+        ASSERT_TRUE(session.WaitForText("Please enter new set up to 36 Characters."))
+            << session.LastScreen().Dump();
         EXPECT_EQ(session.LastScreen().Text(2, 24, 16), "New Caracter Set");
         EXPECT_EQ(session.LastScreen().Text(5, 2, 36), "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890");
         session.Type("abc123");
@@ -37,7 +38,8 @@ TEST(SetEditorEndToEnd, WritesTheStartFileThatBringsTheSetBack) {
     launch.CommandInsteadOfBinary = "sh start.bat";
     session.Start(launch);
     ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
-    EXPECT_EQ(session.LastScreen().Text(9, 2, static_cast<int>(MenuSetLine.size()) + 8), MenuSetLine + "ABC123) ")
+    EXPECT_EQ(session.LastScreen().Text(9, 2, static_cast<int>(MenuSetLine.size()) + 8),
+              MenuSetLine + "ABC123) ")
         << session.LastScreen().Dump();
 
     session.Type("4");
@@ -45,7 +47,8 @@ TEST(SetEditorEndToEnd, WritesTheStartFileThatBringsTheSetBack) {
         << session.LastScreen().Dump();
     session.Type("3");
     session.SendKey("Enter");
-    ASSERT_TRUE(session.WaitForText("Print letters as generated? (Y/N): ")) << session.LastScreen().Dump();
+    ASSERT_TRUE(session.WaitForText("Print letters as generated? (Y/N): "))
+        << session.LastScreen().Dump();
     session.Type("y");
     ASSERT_TRUE(session.WaitForText("WORDS PER MINUTE")) << session.LastScreen().Dump();
     const Screen& screen = session.LastScreen();

@@ -20,7 +20,8 @@ void GoTo(Session& session, Place place) {
     ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
     if (place == Place::Menu) return;
     session.Type("2");
-    ASSERT_TRUE(session.WaitForText("Enter a sentence to change into morse...:")) << session.LastScreen().Dump();
+    ASSERT_TRUE(session.WaitForText("Enter a sentence to change into morse...:"))
+        << session.LastScreen().Dump();
     if (place == Place::FieldEntry) {
         session.Type("abc");
         ASSERT_TRUE(session.WaitFor([](const Screen& s) { return s.Text(5, 2, 3) == "abc"; }))
@@ -85,9 +86,11 @@ std::string PlaceName(Place place) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalEndToEnd,
                          testing::Combine(testing::Values(SIGTERM, SIGINT, SIGHUP),
-                                          testing::Values(Place::Menu, Place::FieldEntry, Place::Transmission)),
+                                          testing::Values(Place::Menu, Place::FieldEntry,
+                                                          Place::Transmission)),
                          [](const auto& test) {
-                             return SignalName(std::get<0>(test.param)) + PlaceName(std::get<1>(test.param));
+                             return SignalName(std::get<0>(test.param)) +
+                                    PlaceName(std::get<1>(test.param));
                          });
 
 }  // namespace

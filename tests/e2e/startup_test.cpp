@@ -9,7 +9,8 @@ namespace {
 // The shell's earlier output, then its prompt: the program never took the screen over.
 void ExpectUntouchedScreen(const Screen& screen) {
     for (int row = 1; row <= 24; ++row) {
-        EXPECT_EQ(screen.Row(row).rfind(Session::EarlierOutput, 0), 0u) << "row " << row << screen.Dump();
+        EXPECT_EQ(screen.Row(row).rfind(Session::EarlierOutput, 0), 0u)
+            << "row " << row << screen.Dump();
     }
     EXPECT_EQ(screen.Row(25), Padded(Session::Prompt, 80)) << screen.Dump();
 }
@@ -35,7 +36,8 @@ TEST_P(OptionEndToEnd, PrintsAndExitsWithoutTouchingTheTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionEndToEnd,
-                         testing::Values(OptionCase{"Help", "--help", "Usage: vekmc1 [CHARACTER-SET]\n"},
+                         testing::Values(OptionCase{"Help", "--help",
+                                                    "Usage: vekmc1 [CHARACTER-SET]\n"},
                                          OptionCase{"Version", "--version", "vekmc1 1."}),
                          [](const auto& test) { return std::string(test.param.Name); });
 
@@ -76,15 +78,22 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, SetupFailureEndToEnd,
     testing::Values(
         SetupFailure{"DumbTerminal", "", {{"TERM", "dumb"}}, "'dumb'"},
-        SetupFailure{"UnknownTerminal", "", {{"TERM", "no-such-terminal-type"}}, "'no-such-terminal-type'"},
+        SetupFailure{
+            "UnknownTerminal", "", {{"TERM", "no-such-terminal-type"}}, "'no-such-terminal-type'"},
         SetupFailure{"NoTerminalType", "", {{"TERM", std::nullopt}}, "TERM"},
         SetupFailure{"InputNotATerminal", "< /dev/null", {}, "terminal"},
         SetupFailure{"OutputNotATerminal", "> ../stdout", {}, "terminal"},
-        SetupFailure{"AudioSettingNotUnderstood", "", {{"VEKMC1_AUDIO", "loud"}}, "VEKMC1_AUDIO is 'loud'"},
+        SetupFailure{
+            "AudioSettingNotUnderstood", "", {{"VEKMC1_AUDIO", "loud"}}, "VEKMC1_AUDIO is 'loud'"},
         SetupFailure{"WavPathEmpty", "", {{"VEKMC1_AUDIO", "wav:"}}, "VEKMC1_AUDIO is 'wav:'"},
-        SetupFailure{"WavInMissingFolder", "", {{"VEKMC1_AUDIO", "wav:@FOLDER@/missing/sound.wav"}},
+        SetupFailure{"WavInMissingFolder",
+                     "",
+                     {{"VEKMC1_AUDIO", "wav:@FOLDER@/missing/sound.wav"}},
                      "/missing/sound.wav'"},
-        SetupFailure{"WavPathIsAFolder", "", {{"VEKMC1_AUDIO", "wav:@FOLDER@"}}, "cannot write the WAV file"}),
+        SetupFailure{"WavPathIsAFolder",
+                     "",
+                     {{"VEKMC1_AUDIO", "wav:@FOLDER@"}},
+                     "cannot write the WAV file"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <locale.h>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <locale.h>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -44,7 +44,8 @@ std::string RunProgram(const std::vector<std::string>& arguments, int* status) {
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t child = 0;
     const int failure = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -66,8 +67,7 @@ std::string RunProgram(const std::vector<std::string>& arguments, int* status) {
     }
     ::close(output[0]);
     int waitStatus = 0;
-    while (::waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {}
     if (status != nullptr) *status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
     return text;
 }
@@ -146,9 +146,11 @@ Screen ParseCapture(const std::string& text, int columns, int rows) {
             i = end + 1;
             continue;
         }
-        const std::size_t length = std::min(Utf8Length(static_cast<unsigned char>(c)), text.size() - i);
+        const std::size_t length =
+            std::min(Utf8Length(static_cast<unsigned char>(c)), text.size() - i);
         if (row < rows && column < columns) {
-            Cell& cell = screen.Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+            Cell& cell =
+                screen.Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
             cell = pen;
             cell.Glyph = text.substr(i, length);
         }
@@ -179,7 +181,9 @@ std::string Screen::Text(int row, int column, int length) const {
     return text;
 }
 
-bool Screen::RowIsBlank(int row) const { return Row(row) == std::string(static_cast<std::size_t>(Columns), ' '); }
+bool Screen::RowIsBlank(int row) const {
+    return Row(row) == std::string(static_cast<std::size_t>(Columns), ' ');
+}
 
 bool Screen::Contains(const std::string& text) const {
     for (int row = 1; row <= Rows; ++row) {
@@ -195,8 +199,8 @@ std::string Screen::Dump() const {
         std::snprintf(number, sizeof number, "%2d|", row);
         dump += number + Row(row) + "|\n";
     }
-    dump += "cursor at row " + std::to_string(CursorRow) + ", column " + std::to_string(CursorColumn) +
-            (CursorVisible ? "" : " (hidden)") + "\n";
+    dump += "cursor at row " + std::to_string(CursorRow) + ", column " +
+            std::to_string(CursorColumn) + (CursorVisible ? "" : " (hidden)") + "\n";
     return dump;
 }
 
@@ -225,7 +229,8 @@ Session::~Session() {
 }
 
 std::string Session::Tmux(const std::vector<std::string>& arguments, int* status) const {
-    std::vector<std::string> command = {"tmux", "-u", "-S", m_socket, "-f", (m_folder / "tmux.conf").string()};
+    std::vector<std::string> command = {"tmux",   "-u", "-S",
+                                        m_socket, "-f", (m_folder / "tmux.conf").string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     int exitStatus = 0;
     std::string output = RunProgram(command, &exitStatus);
@@ -245,11 +250,13 @@ void Session::Start(const Launch& launch) {
         {"LINES", std::nullopt},
         {"COLUMNS", std::nullopt},
         {"TMUX", std::nullopt},
-        {"PATH", (m_folder / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")},
+        {"PATH", (m_folder / "bin").string() + ":" +
+                     (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")},
         // Leaks inside the terminal and sound libraries are theirs; the program's own still
         // fail the run with LeakSanitizer's exit status.
         {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"},
-        {"LSAN_OPTIONS", "suppressions=" + std::string(VEKMC1_E2E_SUPPRESSIONS) + ":print_suppressions=0"},
+        {"LSAN_OPTIONS",
+         "suppressions=" + std::string(VEKMC1_E2E_SUPPRESSIONS) + ":print_suppressions=0"},
         {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"},
     };
     if (const auto locale = Utf8Locale()) {
@@ -270,8 +277,8 @@ void Session::Start(const Launch& launch) {
     script += "stty -a > " + Quoted(folder + "/stty-before") + " 2>&1\n";
     // The screen holds earlier shell output, as a real one would: what the program leaves
     // behind must be its own drawing, not the old screen brought back.
-    script += "i=1; while [ $i -le " + std::to_string(m_rows + 5) + " ]; do echo \"" + EarlierOutput +
-              " $i\"; i=$((i + 1)); done\n";
+    script += "i=1; while [ $i -le " + std::to_string(m_rows + 5) + " ]; do echo \"" +
+              EarlierOutput + " $i\"; i=$((i + 1)); done\n";
     // The inner shell leaves its process number behind and becomes the program, so a test
     // can send the program a signal.
     const std::string command = launch.CommandInsteadOfBinary.empty()
@@ -302,14 +309,16 @@ void Session::Type(const std::string& text) {
 void Session::Resize(int columns, int rows) {
     m_columns = columns;
     m_rows = rows;
-    Tmux({"resize-window", "-t", SessionName, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+    Tmux({"resize-window", "-t", SessionName, "-x", std::to_string(columns), "-y",
+          std::to_string(rows)});
 }
 
 void Session::Signal(int signal) {
     const std::filesystem::path pidFile = m_folder / "pid";
     const auto deadline = std::chrono::steady_clock::now() + DefaultWait;
     while (!std::filesystem::exists(pidFile)) {
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the program never started");
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the program never started");
         std::this_thread::sleep_for(PollInterval);
     }
     const pid_t pid = std::stoi(ReadFile(pidFile));
@@ -328,9 +337,10 @@ Screen Session::Capture() const {
         Words(Tmux({"display-message", "-p", "-t", target, "#{pane_width} #{pane_height}"}));
     const int columns = size.size() == 2 ? std::stoi(size[0]) : m_columns;
     const int rows = size.size() == 2 ? std::stoi(size[1]) : m_rows;
-    Screen screen = ParseCapture(Tmux({"capture-pane", "-p", "-e", "-N", "-t", target}), columns, rows);
-    const std::vector<std::string> cursor =
-        Words(Tmux({"display-message", "-p", "-t", target, "#{cursor_x} #{cursor_y} #{cursor_flag}"}));
+    Screen screen =
+        ParseCapture(Tmux({"capture-pane", "-p", "-e", "-N", "-t", target}), columns, rows);
+    const std::vector<std::string> cursor = Words(
+        Tmux({"display-message", "-p", "-t", target, "#{cursor_x} #{cursor_y} #{cursor_flag}"}));
     if (cursor.size() == 3) {
         screen.CursorColumn = std::stoi(cursor[0]) + 1;
         screen.CursorRow = std::stoi(cursor[1]) + 1;
@@ -374,8 +384,9 @@ bool Session::TerminalModesRestored() const {
 }
 
 TerminalState Session::State() const {
-    const std::vector<std::string> flags = Words(Tmux(
-        {"display-message", "-p", "-t", SessionName, "#{cursor_flag} #{keypad_cursor_flag} #{alternate_on}"}));
+    const std::vector<std::string> flags =
+        Words(Tmux({"display-message", "-p", "-t", SessionName,
+                    "#{cursor_flag} #{keypad_cursor_flag} #{alternate_on}"}));
     TerminalState state;
     if (flags.size() == 3) {
         state.CursorVisible = flags[0] == "1";

@@ -31,7 +31,7 @@ struct Screen {
     int Columns = 0;
     int Rows = 0;
     std::vector<std::vector<Cell>> Cells;  // Rows rows of Columns cells
-    int CursorRow = 1;  // 1-based
+    int CursorRow = 1;                     // 1-based
     int CursorColumn = 1;
     bool CursorVisible = true;
 

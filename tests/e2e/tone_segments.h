@@ -24,13 +24,17 @@ inline std::vector<ToneSegment> FindToneSegments(const std::filesystem::path& pa
     return segments;
 }
 
-inline std::string DescribeSegments(const std::vector<ToneSegment>& segments, double samplesPerTick) {
+inline std::string DescribeSegments(const std::vector<ToneSegment>& segments,
+                                    double samplesPerTick) {
     std::string text = "\ntones found (start, length, gap after, in ticks; frequency):\n";
     for (std::size_t k = 0; k < segments.size(); ++k) {
         char line[160];
-        const double gap = k + 1 < segments.size() ? (segments[k + 1].Start - segments[k].End) / samplesPerTick : 0;
-        std::snprintf(line, sizeof line, "  %8.3f %7.3f %7.3f  %.1f Hz\n", segments[k].Start / samplesPerTick,
-                      (segments[k].End - segments[k].Start) / samplesPerTick, gap, segments[k].Frequency);
+        const double gap = k + 1 < segments.size()
+                               ? (segments[k + 1].Start - segments[k].End) / samplesPerTick
+                               : 0;
+        std::snprintf(
+            line, sizeof line, "  %8.3f %7.3f %7.3f  %.1f Hz\n", segments[k].Start / samplesPerTick,
+            (segments[k].End - segments[k].Start) / samplesPerTick, gap, segments[k].Frequency);
         text += line;
     }
     return text;

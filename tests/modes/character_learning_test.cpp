@@ -13,9 +13,7 @@ using namespace testing_support;
 class CharacterLearningTest : public ProgramTest {
 protected:
     // Chooses the mode from the menu, presses the keys, and runs until the script runs out.
-    void Run() {
-        EXPECT_THROW(RunProgram(), ScriptExhausted) << ScreenText(Screen());
-    }
+    void Run() { EXPECT_THROW(RunProgram(), ScriptExhausted) << ScreenText(Screen()); }
 
     // The bytes of row `row`, columns `from` to `to`, as stored in the screen cells.
     std::string CellBytes(int row, int from, int to) {
@@ -110,8 +108,7 @@ TEST(CharacterLearningKeysTest, EachKeyIsShownInRedAndSoundedWhenItHasAPattern) 
     const std::string cyanRedYellow = "e141e1";
     const Case cases[] = {
         {"lower-case letter", "e", "[E]", cyanRedYellow, "950x1 0x1"},
-        {"digit", "7", "[7]", cyanRedYellow,
-         "950x4 0x1 950x4 0x1 950x1 0x1 950x1 0x1 950x1 0x1"},
+        {"digit", "7", "[7]", cyanRedYellow, "950x4 0x1 950x4 0x1 950x1 0x1 950x1 0x1 950x1 0x1"},
         {"two keys, the second replaces the first and adds no gap", "at", "[T]", cyanRedYellow,
          "950x1 0x1 950x4 0x1 950x4 0x1"},
         {"comma has no pattern", ",", "[,]", cyanRedYellow, ""},

@@ -86,8 +86,7 @@ TEST(RandomCharactersTest, CountsAndGroupsLayOutRowSeven) {
         EXPECT_EQ(RowText(run.Screen(), 5, 2, 79), Padded(test.Row5));
         EXPECT_EQ(run.Pattern(7, DefaultSet), Padded(test.Row7));
         const std::string timeline = run.tone.Timeline();
-        EXPECT_EQ(CountNotes(timeline, "0x6"),
-                  std::count(test.Row7.begin(), test.Row7.end(), 'X'));
+        EXPECT_EQ(CountNotes(timeline, "0x6"), std::count(test.Row7.begin(), test.Row7.end(), 'X'));
         EXPECT_EQ(CountNotes(timeline, "0x23"),
                   std::count(test.Row7.begin(), test.Row7.end(), ' '));
         EXPECT_EQ(RowText(run.Screen(), 15, 30, 30), " ");
@@ -252,8 +251,8 @@ TEST(RandomCharactersTest, FigureCountsFivePositionsToAWordWithHalvesToEven) {
         {0, 500.0, 500.0, 0},
     };
     for (const Case& test : cases) {
-        SCOPED_TRACE(testing::Message() << test.Positions << " from " << test.Start << " to "
-                                        << test.End);
+        SCOPED_TRACE(testing::Message()
+                     << test.Positions << " from " << test.Start << " to " << test.End);
         EXPECT_EQ(modes::WordsPerMinuteFigure(test.Positions, test.Start, test.End), test.Figure);
     }
 }

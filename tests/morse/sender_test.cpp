@@ -52,7 +52,6 @@ TEST(SenderTest, TimelinesOfSingleCharacters) {
     }
 }
 
-
 // The 36 entries as the International code has them, in the table's order: A to Z, 1 to 9,
 // then 0, with the ticks each takes (a dot 2, a dash 5).
 TEST(SenderTest, EveryCharacterSoundsItsPattern) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "program/command_line.h"
-#include "shell/settings.h"
 #include "program/start.h"
+#include "shell/settings.h"
 #include "support/scripted_console.h"
 #include "support/temporary_folder.h"
 
@@ -55,8 +55,8 @@ TEST(CommandLineTest, TextGivesTheCharacterSet) {
         {"   ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890)"},
         {forty, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789)"},
         {"  " + forty, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789)"},  // blanks go before the cut
-        {"a b, c.  ", "A B, C.  )"},                            // inner and trailing blanks stay
-        {"{z}~`@", "{Z}~`@)"},                                  // only a to z change
+        {"a b, c.  ", "A B, C.  )"},                              // inner and trailing blanks stay
+        {"{z}~`@", "{Z}~`@)"},                                    // only a to z change
         {"--help x", "--HELP X)"},
         {"--HELP", "--HELP)"},
         {" --version", "--VERSION)"},
@@ -74,13 +74,15 @@ TEST(CommandLineTest, TextGivesTheCharacterSet) {
 TEST(CommandLineTest, OnlyOneTrailingCarriageReturnIsDropped) {
     EXPECT_EQ(program::CharacterSetFromCommandLine("ab\r\r"), "AB\r");
     EXPECT_EQ(program::CharacterSetFromCommandLine("a\rb"), "A\rB");
-    EXPECT_EQ(program::CharacterSetFromCommandLine(std::string(36, 'k') + "\r"), std::string(36, 'K'));
+    EXPECT_EQ(program::CharacterSetFromCommandLine(std::string(36, 'k') + "\r"),
+              std::string(36, 'K'));
 }
 
 TEST(CommandLineTest, OnlyTheTwoLowerCaseWordsAloneAreOptions) {
     EXPECT_EQ(program::OptionText("--help"), program::HelpText());
     EXPECT_EQ(program::OptionText("--version"), program::VersionText());
-    for (const char* text : {"", "--HELP", "--Version", "--help x", " --help", "--help ", "-h", "--help\r"}) {
+    for (const char* text :
+         {"", "--HELP", "--Version", "--help x", " --help", "--help ", "-h", "--help\r"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(program::OptionText(text).has_value());
     }
@@ -103,7 +105,8 @@ TEST(CommandLineTest, TheStartFileRunBySh) {
         const std::string saved = shell::CurrentSettings().CharacterSet;
         {
             std::ofstream standIn("vekmc1");
-            standIn << "#!/bin/sh\nfor word in \"$@\"; do printf '%s\\0' \"$word\"; done > arguments\n";
+            standIn
+                << "#!/bin/sh\nfor word in \"$@\"; do printf '%s\\0' \"$word\"; done > arguments\n";
         }
         std::filesystem::permissions("vekmc1", std::filesystem::perms::owner_all);
         const std::string command = "PATH=\"" + folder.string() + ":$PATH\" sh start.bat";
@@ -120,7 +123,8 @@ TEST(CommandLineTest, TheStartFileRunBySh) {
         EXPECT_EQ(words.back().back(), '\r');  // what the mend is for
         std::vector<const char*> argv{"vekmc1"};
         for (const std::string& word : words) argv.push_back(word.c_str());
-        const std::string commandLine = program::CommandLineText(static_cast<int>(argv.size()), argv.data());
+        const std::string commandLine =
+            program::CommandLineText(static_cast<int>(argv.size()), argv.data());
         StartRun restarted;
         EXPECT_EQ(restarted.SetShown(commandLine), saved + ")");
     }

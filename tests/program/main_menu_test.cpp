@@ -73,13 +73,12 @@ TEST_F(MenuTest, TextsAreInTheirColours) {
         std::string Colour;
     };
     const Stretch stretches[] = {
-        {1, 1, 80, "b1"},   {25, 1, 80, "b1"},  // the frame
+        {1, 1, 80, "b1"},   {25, 1, 80, "b1"},                      // the frame
         {2, 21, 21, "b1"},  {2, 22, 56, "e1"},  {2, 57, 57, "b1"},  // the title
-        {4, 2, 24, "b1"},   {9, 2, 78, "b1"},   {11, 2, 8, "b1"},
-        {12, 2, 21, "b1"},  {12, 22, 25, "e1"},  // the prompt and its yellow brackets
-        {15, 10, 26, "b1"}, {15, 50, 62, "b1"},
-        {24, 2, 26, "b1"},  {24, 27, 29, "e1"}, {24, 30, 53, "b1"}, {24, 54, 57, "e1"},
-        {24, 58, 79, "b1"},
+        {4, 2, 24, "b1"},   {9, 2, 78, "b1"},   {11, 2, 8, "b1"},   {12, 2, 21, "b1"},
+        {12, 22, 25, "e1"},  // the prompt and its yellow brackets
+        {15, 10, 26, "b1"}, {15, 50, 62, "b1"}, {24, 2, 26, "b1"},  {24, 27, 29, "e1"},
+        {24, 30, 53, "b1"}, {24, 54, 57, "e1"}, {24, 58, 79, "b1"},
     };
     for (const Stretch& stretch : stretches) {
         SCOPED_TRACE(RowText(Screen(), stretch.Row, stretch.From, stretch.To));
@@ -99,10 +98,10 @@ TEST_F(MenuTest, SpacingKeysSetTheirLevelAndTheGapThatIsSent) {
         std::string GroupGap;
     };
     const Case cases[] = {
-        {"", "3 3", "18.2", "18.2"},  {"a", "1 3", "1", "18.2"},   {"B", "2 3", "6", "18.2"},
-        {"C", "3 3", "11", "18.2"},   {"d", "4 3", "17", "18.2"},  {"e", "5 3", "23", "18.2"},
-        {"F", "3 1", "18.2", "1"},    {"g", "3 2", "18.2", "6"},   {"H", "3 3", "18.2", "12"},
-        {"i", "3 4", "18.2", "17"},   {"J", "3 5", "18.2", "23"},  {"EH", "5 3", "23", "12"},
+        {"", "3 3", "18.2", "18.2"}, {"a", "1 3", "1", "18.2"},  {"B", "2 3", "6", "18.2"},
+        {"C", "3 3", "11", "18.2"},  {"d", "4 3", "17", "18.2"}, {"e", "5 3", "23", "18.2"},
+        {"F", "3 1", "18.2", "1"},   {"g", "3 2", "18.2", "6"},  {"H", "3 3", "18.2", "12"},
+        {"i", "3 4", "18.2", "17"},  {"J", "3 5", "18.2", "23"}, {"EH", "5 3", "23", "12"},
         {"AD", "4 3", "17", "18.2"},
     };
     for (const Case& test : cases) {
@@ -121,9 +120,10 @@ TEST_F(MenuTest, SpacingKeysSetTheirLevelAndTheGapThatIsSent) {
 // Up and Home have the scan codes of H and G, and an extended key with a lower-case scan code
 // comes back upper-cased: none of them may pass for a spacing key.
 TEST_F(MenuTest, OtherKeysRedrawTheMenuAndChangeNothing) {
-    for (const std::string& key : {std::string("7"), std::string("K"), std::string("k"), std::string("0"),
-                                   std::string(" "), key::Enter, key::Escape, key::Backspace, key::Up,
-                                   key::Home, key::Left, key::F1, console::ExtendedKey('c')}) {
+    for (const std::string& key :
+         {std::string("7"), std::string("K"), std::string("k"), std::string("0"), std::string(" "),
+          key::Enter, key::Escape, key::Backspace, key::Up, key::Home, key::Left, key::F1,
+          console::ExtendedKey('c')}) {
         keys.Press(key);
     }
     EXPECT_THROW(RunProgram(), ScriptExhausted);
@@ -145,11 +145,12 @@ TEST_F(MenuTest, QuitKeysClearInGreyOnBlackAndKeepTheBottomRow) {
             EXPECT_EQ(RowText(screen, row), std::string(80, ' ')) << "row " << row;
             EXPECT_EQ(RowColours(screen, row), Repeat("70", 80)) << "row " << row;
         }
-        EXPECT_EQ(RowText(screen, 25), "╚" + [] {
-            std::string line;
-            for (int i = 0; i < 78; ++i) line += "═";
-            return line;
-        }() + "╝");
+        EXPECT_EQ(
+            RowText(screen, 25), "╚" + [] {
+                std::string line;
+                for (int i = 0; i < 78; ++i) line += "═";
+                return line;
+            }() + "╝");
         EXPECT_EQ(RowColours(screen, 25), Repeat("b1", 80));
         EXPECT_EQ(screen.CursorRow(), 1);
         EXPECT_EQ(screen.CursorColumn(), 1);

@@ -18,12 +18,12 @@ struct Visit {
 };
 
 const std::vector<Visit> Visits = {
-    {"1ETA", 60.0f},                   // character learning: three letters, then it waits
-    {"2PARIS PARIS\r", 300.0f},        // a sentence
-    {"3lesson.txt\r", 400.0f},         // the file reader, through a page break
-    {"47\rYYM", 350.0f},               // seven random characters in groups, shown, mixed
-    {"5KLMNOP\r", 5.0f},               // a new set, written to the start file
-    {"6", 5.0f},                       // the about box, which waits for a key
+    {"1ETA", 60.0f},             // character learning: three letters, then it waits
+    {"2PARIS PARIS\r", 300.0f},  // a sentence
+    {"3lesson.txt\r", 400.0f},   // the file reader, through a page break
+    {"47\rYYM", 350.0f},         // seven random characters in groups, shown, mixed
+    {"5KLMNOP\r", 5.0f},         // a new set, written to the start file
+    {"6", 5.0f},                 // the about box, which waits for a key
 };
 
 std::string Lesson() {

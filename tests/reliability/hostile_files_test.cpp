@@ -81,7 +81,9 @@ TEST_F(HostileFileTest, ControlCharactersInANameAreDroppedOrEscaped) {
 // page 437 glyph (the control codes and the bell included), so the terminal only ever gets
 // the screen's own drawing.
 TEST_F(HostileFileTest, EscapeSequencesInAFileShowAsCodePageCharacters) {
-    MakeFile("escapes.txt", "\x1b[2J\x1b[31mRED\x1b[0m\x1b]0;title\x07\r\n\x9b" "1;1H\r");
+    MakeFile("escapes.txt",
+             "\x1b[2J\x1b[31mRED\x1b[0m\x1b]0;title\x07\r\n\x9b"
+             "1;1H\r");
     keys.Type("3escapes.txt\r");
     EXPECT_THROW(RunProgram(), ScriptExhausted);
     EXPECT_EQ(Inside(3), "←[2J←[31MRED←[0M←]0;TITLE•");

@@ -18,8 +18,8 @@ class TrapTest : public ProgramTest {
 protected:
     bool ShowsTheMenu() {
         return RowText(Screen(), 2, 22, 56) == "Welcome To Vek's Morse-Code Program" &&
-               RowText(Screen(), 12, 2, 25) == "What is your choice? [ ]" && Screen().CursorRow() == 12 &&
-               Screen().CursorColumn() == 24;
+               RowText(Screen(), 12, 2, 25) == "What is your choice? [ ]" &&
+               Screen().CursorRow() == 12 && Screen().CursorColumn() == 24;
     }
 };
 

@@ -67,8 +67,7 @@ void FakeKeys::Type(std::string_view text) {
 void FakeKeys::Press(const std::string& key) { m_script.push_back({key, std::nullopt}); }
 
 void FakeKeys::PressAt(ClockTick when, const std::string& key) {
-    m_script.push_back(
-        {key, TimePoint(std::chrono::duration_cast<TimePoint::duration>(when))});
+    m_script.push_back({key, TimePoint(std::chrono::duration_cast<TimePoint::duration>(when))});
 }
 
 std::string FakeKeys::Take(TimePoint now, bool keyWait) {
@@ -190,8 +189,8 @@ std::string ScreenText(const console::Screen& screen) {
         text += line + '\n';
     }
     text += "cursor " + std::to_string(screen.CursorRow()) + "," +
-            std::to_string(screen.CursorColumn()) + (screen.CursorVisible() ? " shown" : " hidden") +
-            '\n';
+            std::to_string(screen.CursorColumn()) +
+            (screen.CursorVisible() ? " shown" : " hidden") + '\n';
     return text;
 }
 

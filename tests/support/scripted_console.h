@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/tone.h"
+#include "audio/tone_queue.h"
 #include "console/clock_tick.h"
 #include "console/console.h"
 #include "console/device.h"
 #include "console/keys.h"
-#include "audio/tone.h"
-#include "audio/tone_queue.h"
 #include "shell/traps.h"
 
 namespace testing_support {
