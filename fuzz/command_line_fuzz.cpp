@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/setup_error.h"
 #include "program/command_line.h"
+#include "program/options.h"
 #include "shell/settings.h"
 #include "support/scripted_console.h"
 
@@ -37,8 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& each : words) argv.push_back(each.c_str());
     argv.push_back(nullptr);
 
-    const std::string commandLine =
-        program::CommandLineText(static_cast<int>(words.size()), argv.data());
+    std::string commandLine;
+    try {
+        commandLine =
+            program::ParseOptions(static_cast<int>(words.size()), argv.data()).CommandLine;
+    } catch (const console::SetupError&) {
+        return 0;  // a command line the program refuses before it starts
+    }
     const std::string set = program::CharacterSetFromCommandLine(commandLine);
     Check(!set.empty() && set.size() <= shell::CharacterSetLength);
     Check(set.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos);

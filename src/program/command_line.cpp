@@ -7,15 +7,6 @@ namespace program {
 
 using namespace shell;
 
-std::string CommandLineText(int argc, const char* const* argv) {
-    std::string text;
-    for (int index = 1; index < argc; ++index) {
-        if (index > 1) text += ' ';
-        text += argv[index];
-    }
-    return text;
-}
-
 std::string CharacterSetFromCommandLine(std::string_view text) {
     // The start file ends its line with CR LF; run by a Unix shell, the CR stays on the last
     // word. Dropping it lets the set written there come back as it was.

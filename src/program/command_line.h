@@ -5,9 +5,6 @@
 
 namespace program {
 
-// The words after the program's name, joined with single blanks into one text.
-std::string CommandLineText(int argc, const char* const* argv);
-
 // One trailing carriage return dropped, leading blanks removed, a to z upper-cased, the first
 // 36 characters; empty gives the default.
 std::string CharacterSetFromCommandLine(std::string_view text);

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 #include "console/signals.h"
 #include "devices/real_device.h"
 #include "devices/terminal.h"
-#include "program/command_line.h"
+#include "program/options.h"
 #include "program/start.h"
 #include "shell/traps.h"
 
@@ -22,7 +23,9 @@ struct Outcome {
     std::vector<std::string> Messages;  // for standard error, once the terminal is restored
 };
 
-void RunProgram(const std::string& commandLine, Outcome& outcome) {
+// Takes the terminal and the sound over for a full-screen run of the body, which ends by a
+// ProgramExit (or a signal), and gives them back on every way out.
+void RunOnTerminal(const std::function<void()>& body, Outcome& outcome) {
     const audio::AudioChoice choice = audio::ParseAudioSetting(std::getenv("VEKMC1_AUDIO"));
     devices::Terminal terminal;  // checks for a usable terminal; taken over below
     audio::StandardErrorCapture capture;
@@ -34,7 +37,7 @@ void RunProgram(const std::string& commandLine, Outcome& outcome) {
         console::Session session(device);
         bool quit = false;
         try {
-            program::Start(commandLine);
+            body();
         } catch (const shell::ProgramExit& exit) {
             outcome.Status = exit.Status;
             if (!exit.Report.empty()) outcome.Messages.push_back(exit.Report);
@@ -55,17 +58,27 @@ void RunProgram(const std::string& commandLine, Outcome& outcome) {
     }
 }
 
+void Run(const program::Options& options, Outcome& outcome) {
+    switch (options.What) {
+    case program::Action::Help: std::fputs(program::HelpText().data(), stdout); return;
+    case program::Action::Version: std::fputs(program::VersionText().data(), stdout); return;
+    case program::Action::Trainer:
+        RunOnTerminal([&] { program::Start(options.CommandLine); }, outcome);
+        return;
+    case program::Action::Practice:
+    case program::Action::Progress:
+    case program::Action::Render:
+    case program::Action::RenderRandom:
+        throw console::SetupError{"vekmc1: this build cannot do that yet"};
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string commandLine = program::CommandLineText(argc, argv);
-    if (const auto option = program::OptionText(commandLine)) {
-        std::fputs(option->data(), stdout);
-        return 0;
-    }
     Outcome outcome;
     try {
-        RunProgram(commandLine, outcome);
+        Run(program::ParseOptions(argc, argv), outcome);
     } catch (const console::SetupError& error) {
         outcome.Status = console::SetupFailureStatus;
         outcome.Messages.push_back(error.Message);

@@ -46,27 +46,4 @@ void Start(std::string_view commandLine) {
     MainMenu();
 }
 
-std::string_view HelpText() {
-    return "Usage: vekmc1 [CHARACTER-SET]\n"
-           "       vekmc1 --help | --version\n"
-           "\n"
-           "A full-screen Morse code trainer. CHARACTER-SET (up to 36 characters, upper-cased)\n"
-           "is the set that random character groups are drawn from; without it the letters\n"
-           "A to Z and the figures are used. The set editor writes it to start.bat.\n"
-           "\n"
-           "Keys: F9 returns to the main menu from anywhere, F10 ends the program.\n"
-           "\n"
-           "Environment:\n"
-           "  VEKMC1_AUDIO    auto (default), none, or wav:PATH to also record the sound\n"
-           "  VEKMC1_CONTACT  the contact address shown in the about box\n";
-}
-
-std::string_view VersionText() { return "vekmc1 " VEKMC1_VERSION "\n"; }
-
-std::optional<std::string_view> OptionText(std::string_view commandLine) {
-    if (commandLine == "--help") return HelpText();
-    if (commandLine == "--version") return VersionText();
-    return std::nullopt;
-}
-
 }  // namespace program

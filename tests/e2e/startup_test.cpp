@@ -35,11 +35,11 @@ TEST_P(OptionEndToEnd, PrintsAndExitsWithoutTouchingTheTerminal) {
     ExpectRestoredTerminal(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, OptionEndToEnd,
-                         testing::Values(OptionCase{"Help", "--help",
-                                                    "Usage: vekmc1 [CHARACTER-SET]\n"},
-                                         OptionCase{"Version", "--version", "vekmc1 1."}),
-                         [](const auto& test) { return std::string(test.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionEndToEnd,
+    testing::Values(OptionCase{"Help", "--help", "Usage: vekmc1 [SOUND-OPTIONS] [CHARACTER-SET]\n"},
+                    OptionCase{"Version", "--version", "vekmc1 1."}),
+    [](const auto& test) { return std::string(test.param.Name); });
 
 struct SetupFailure {
     const char* Name;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "console/setup_error.h"
 #include "program/command_line.h"
+#include "program/options.h"
 #include "program/start.h"
 #include "shell/settings.h"
 #include "support/scripted_console.h"
@@ -30,9 +32,21 @@ struct StartRun : ProgramRun {
     }
 };
 
-std::string Text(std::vector<const char*> words) {
+program::Options Parse(std::vector<const char*> words) {
     words.insert(words.begin(), "vekmc1");
-    return program::CommandLineText(static_cast<int>(words.size()), words.data());
+    return program::ParseOptions(static_cast<int>(words.size()), words.data());
+}
+
+std::string Text(std::vector<const char*> words) { return Parse(std::move(words)).CommandLine; }
+
+// The one line a refused command line gives, or "" when it is taken.
+std::string Refusal(std::vector<const char*> words) {
+    try {
+        Parse(std::move(words));
+    } catch (const console::SetupError& error) {
+        return error.Message;
+    }
+    return "";
 }
 
 TEST(CommandLineTest, WordsAreJoinedWithSingleBlanks) {
@@ -57,7 +71,6 @@ TEST(CommandLineTest, TextGivesTheCharacterSet) {
         {"  " + forty, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789)"},  // blanks go before the cut
         {"a b, c.  ", "A B, C.  )"},                              // inner and trailing blanks stay
         {"{z}~`@", "{Z}~`@)"},                                    // only a to z change
-        {"--help x", "--HELP X)"},
         {"--HELP", "--HELP)"},
         {" --version", "--VERSION)"},
         {"XYZ12\r", "XYZ12)"},  // a start file's line end, run by a Unix shell
@@ -78,15 +91,94 @@ TEST(CommandLineTest, OnlyOneTrailingCarriageReturnIsDropped) {
               std::string(36, 'K'));
 }
 
-TEST(CommandLineTest, OnlyTheTwoLowerCaseWordsAloneAreOptions) {
-    EXPECT_EQ(program::OptionText("--help"), program::HelpText());
-    EXPECT_EQ(program::OptionText("--version"), program::VersionText());
-    for (const char* text :
-         {"", "--HELP", "--Version", "--help x", " --help", "--help ", "-h", "--help\r"}) {
-        SCOPED_TRACE(text);
-        EXPECT_FALSE(program::OptionText(text).has_value());
+TEST(CommandLineTest, OptionsAreLowerCaseWordsAndTheRestIsTheSet) {
+    using program::Action;
+    struct Case {
+        std::vector<const char*> Words;
+        Action What;
+        std::string CommandLine;
+    };
+    const Case cases[] = {
+        {{"--help"}, Action::Help, ""},
+        {{"--version"}, Action::Version, ""},
+        {{"abc", "--help"}, Action::Help, ""},
+        {{"--HELP"}, Action::Trainer, "--HELP"},
+        {{"--Version"}, Action::Trainer, "--Version"},
+        {{" --help"}, Action::Trainer, " --help"},
+        {{"--help\r"}, Action::Trainer, "--help\r"},
+        {{"-h"}, Action::Trainer, "-h"},
+        {{"--"}, Action::Trainer, "--"},
+        {{"-o", "x"}, Action::Trainer, "-o x"},  // "-o" only beside a render
+        {{"ab", "--pitch", "600", "cd"}, Action::Trainer, "ab cd"},
+        {{"--pitch=600", "ab"}, Action::Trainer, "ab"},
+        {{"--practice", "--lesson", "3"}, Action::Practice, ""},
+        {{"--progress"}, Action::Progress, ""},
+        {{"--render", "-", "-o", "a.wav"}, Action::Render, ""},
+        {{"--render-random", "50", "--output=a.ogg", "eta"}, Action::RenderRandom, "eta"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Words.empty() ? "" : test.Words.front());
+        const program::Options options = Parse(test.Words);
+        EXPECT_EQ(options.What, test.What);
+        EXPECT_EQ(options.CommandLine, test.CommandLine);
     }
     EXPECT_NE(program::VersionText().find("vekmc1 "), std::string_view::npos);
+}
+
+TEST(CommandLineTest, ValuesAreTakenWithinTheirRanges) {
+    const program::Options options =
+        Parse({"--practice", "--lesson", "35", "--group-size=1", "--groups", "2", "--spacing", "5",
+               "--group-spacing", "1", "--seed", "4294967295", "--pitch", "2000", "--volume", "1",
+               "--speed", "21.84"});
+    EXPECT_EQ(options.Lesson, 35);
+    EXPECT_EQ(options.GroupSize, 1);
+    EXPECT_EQ(options.Groups, 2);
+    EXPECT_EQ(options.Spacing, 5);
+    EXPECT_EQ(options.GroupSpacing, 1);
+    EXPECT_EQ(options.Seed, 4294967295u);
+    EXPECT_EQ(options.Sound.Pitch, 2000);
+    EXPECT_EQ(options.Sound.Volume, 1);
+    EXPECT_DOUBLE_EQ(*options.Sound.Speed, 21.84);
+    const program::Options plain = Parse({});
+    EXPECT_EQ(plain.Sound.Pitch, 950);
+    EXPECT_EQ(plain.Sound.Volume, 100);
+    EXPECT_FALSE(plain.Sound.Speed.has_value());
+}
+
+TEST(CommandLineTest, RefusalsNameTheValidForm) {
+    struct Case {
+        std::vector<const char*> Words;
+        const char* Says;  // a part of the one line
+    };
+    const Case cases[] = {
+        {{"--colour"}, "there is no option '--colour'"},
+        {{"--pitch", "199"}, "--pitch takes a whole number from 200 to 2000 Hz, not '199'"},
+        {{"--pitch", "2001"}, "from 200 to 2000 Hz"},
+        {{"--pitch", "9x"}, "not '9x'"},
+        {{"--pitch"}, "--pitch needs a value"},
+        {{"--volume", "0"}, "from 1 to 100 percent"},
+        {{"--speed", "4.9"}, "--speed takes words per minute from 5 to 100"},
+        {{"--speed", "nan"}, "from 5 to 100"},
+        {{"--practice", "--lesson", "36"}, "--lesson takes a whole number from 1 to 35"},
+        {{"--practice", "--lesson", "0"}, "from 1 to 35"},
+        {{"--practice", "--groups", "0"}, "--groups takes a whole number from 1"},
+        {{"--practice", "--group-size", "-1"}, "--group-size takes a whole number from 1"},
+        {{"--practice", "--spacing", "6"}, "--spacing takes a whole number from 1 to 5"},
+        {{"--lesson", "3"}, "--lesson goes with --practice"},
+        {{"--spacing", "3"}, "--spacing goes with --practice, --render or --render-random"},
+        {{"--progress", "--pitch", "600"}, "--pitch goes with the trainer"},
+        {{"--practice", "--render", "a"}, "only one of"},
+        {{"--render", "a"}, "a render needs -o OUTPUT"},
+        {{"--practice", "abc"}, "a character set goes only with"},
+        {{"--practice=1"}, "--practice takes no value"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Says);
+        const std::string said = Refusal(test.Words);
+        EXPECT_NE(said.find(test.Says), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), std::string::npos) << said;
+        EXPECT_EQ(said.rfind("vekmc1: ", 0), 0u) << said;
+    }
 }
 
 // The set editor writes start.bat with a CR LF line end. Run with sh, the CR stays on the
@@ -124,7 +216,7 @@ TEST(CommandLineTest, TheStartFileRunBySh) {
         std::vector<const char*> argv{"vekmc1"};
         for (const std::string& word : words) argv.push_back(word.c_str());
         const std::string commandLine =
-            program::CommandLineText(static_cast<int>(argv.size()), argv.data());
+            program::ParseOptions(static_cast<int>(argv.size()), argv.data()).CommandLine;
         StartRun restarted;
         EXPECT_EQ(restarted.SetShown(commandLine), saved + ")");
     }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace program {
+
+// What the command line asks the program to do.
+enum class Action { Trainer, Help, Version, Practice, Progress, Render, RenderRandom };
+
+// The sound options: for every screen, the practice session and rendering alike.
+struct SoundOptions {
+    int Pitch = 950;              // Hz
+    int Volume = 100;             // percent of today's level
+    std::optional<double> Speed;  // words per minute; empty keeps one clock tick to a dot
+};
+
+struct Options {
+    Action What = Action::Trainer;
+    // The words that are not options, joined with single blanks: the character set, as the
+    // command line has always given it.
+    std::string CommandLine;
+    SoundOptions Sound;
+
+    // The practice session.
+    std::optional<int> Lesson;
+    std::optional<std::string> Set;
+    int GroupSize = 5;
+    int Groups = 20;
+    // The main menu's levels 1 to 5; empty leaves the choice to the session or the renderer.
+    std::optional<int> Spacing;
+    std::optional<int> GroupSpacing;
+    std::optional<std::uint32_t> Seed;
+
+    // Rendering.
+    std::string Input;   // --render FILE; "-" is standard input
+    long long Count = 0;  // --render-random COUNT
+    std::string Output;  // -o
+    int Rate = 48000;
+};
+
+// Options are lower-case words that start with "--" (and "-o" beside a render); every other
+// word is part of the character set, as it always was. A value may follow as the next word or
+// after "=". Raises SetupError (exit status 2) with one line naming the valid form for an
+// unknown option, a missing or out-of-range value, or an option that does not go with the
+// action asked for.
+Options ParseOptions(int argc, const char* const* argv);
+
+std::string_view HelpText();
+std::string_view VersionText();
+
+}  // namespace program
