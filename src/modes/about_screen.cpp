@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "console/console.h"
+#include "console/glyphs.h"
+#include "console/palette.h"
 #include "shell/prompts.h"
 #include "shell/text.h"
 
@@ -13,10 +15,9 @@ namespace {
 
 using namespace console;
 using shell::Character;
+using namespace console::glyph;
 
 constexpr std::size_t LineLength = 60;
-constexpr int Blue = 1, Red = 4, LightCyan = 11, Yellow = 14;
-constexpr unsigned char LowerHalf = 220, UpperHalf = 223, LeftHalf = 221, RightHalf = 222;
 
 std::string Centred(std::string_view text) {
     const std::size_t left = (LineLength - text.size()) / 2;

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/glyphs.h"
+#include "console/palette.h"
 #include "morse/sender.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
@@ -32,12 +34,11 @@ namespace {
 
 using namespace console;
 using shell::Character;
-
-constexpr int Red = 4, Blue = 1, LightCyan = 11, Yellow = 14;
-constexpr unsigned char Horizontal = 205, Vertical = 186;
+using namespace console::glyph;
 
 std::string BoxEdge(unsigned char left, unsigned char right) {
-    return Character(left) + std::string(44, static_cast<char>(Horizontal)) + Character(right);
+    return Character(left) + std::string(44, static_cast<char>(DoubleHorizontal)) +
+           Character(right);
 }
 
 void DrawScreen() {
@@ -46,22 +47,22 @@ void DrawScreen() {
     WriteLine("Character Learning - F9 to exit");
     SetColours(Red, Blue);
     MoveCursor(3, 24);
-    WriteLine(std::string(31, static_cast<char>(Horizontal)));
+    WriteLine(std::string(31, static_cast<char>(DoubleHorizontal)));
     SetColours(Yellow, Blue);
     MoveCursor(6, 17);
-    WriteLine(BoxEdge(201, 187));
+    WriteLine(BoxEdge(DoubleTopLeft, DoubleTopRight));
     for (std::size_t k = 0; k < CodeTableRows.size(); ++k) {
         MoveCursor(7 + static_cast<int>(k), 17);
         SetColours(Yellow, Blue);
-        WriteText(Character(Vertical));
+        WriteText(Character(DoubleVertical));
         SetColours(LightCyan, Blue);
         WriteText(CodeTableRows[k]);
         SetColours(Yellow, Blue);
-        WriteText(Character(Vertical));
+        WriteText(Character(DoubleVertical));
     }
     SetColours(Yellow, Blue);
     MoveCursor(19, 17);
-    WriteLine(BoxEdge(200, 188));
+    WriteLine(BoxEdge(DoubleBottomLeft, DoubleBottomRight));
     SetColours(LightCyan, Blue);
     MoveCursor(21, 30);
     WriteText("Enter a letter ");

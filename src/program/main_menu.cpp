@@ -1,11 +1,10 @@
 #include "program/main_menu.h"
 
 #include <array>
-#include <new>
-#include <stdexcept>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/palette.h"
 #include "console/program_error.h"
 #include "modes/about_screen.h"
 #include "modes/character_learning.h"
@@ -32,8 +31,6 @@ constexpr std::array<std::string_view, 5> CharacterList = {
     "[A] 1 - Min", "[B] 2      ", "[C] 3 - Mid", "[D] 4      ", "[E] 5 - Max"};
 constexpr std::array<std::string_view, 5> GroupList = {"[F] 1 - Min", "[G] 2      ", "[H] 3 - Mid",
                                                        "[I] 4      ", "[J] 5 - Max"};
-
-constexpr int Yellow = 14, LightCyan = 11, Blue = 1, Red = 4;
 
 void DrawSpacingList(const std::array<std::string_view, 5>& entries, int level, int column) {
     for (int k = 1; k <= 5; ++k) {
@@ -122,18 +119,7 @@ void RunMenuOnce() {
 }  // namespace
 
 void MainMenu() {
-    for (;;) {
-        try {
-            RunMenuOnce();
-        } catch (const MenuReturn&) {
-        } catch (const ProgramError& error) {
-            HandleError(error.Number, error.Cause);
-        } catch (const std::bad_alloc&) {
-            HandleError(OutOfMemory, "out of memory");
-        } catch (const std::exception& error) {
-            HandleError(UnexpectedError, error.what());
-        }
-    }
+    for (;;) RunHandlingErrors(RunMenuOnce);
 }
 
 }  // namespace program

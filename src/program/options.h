@@ -35,9 +35,9 @@ struct Options {
     std::optional<std::uint32_t> Seed;
 
     // Rendering.
-    std::string Input;   // --render FILE; "-" is standard input
+    std::string Input;    // --render FILE; "-" is standard input
     long long Count = 0;  // --render-random COUNT
-    std::string Output;  // -o
+    std::string Output;   // -o
     int Rate = 48000;
 };
 

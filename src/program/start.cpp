@@ -1,9 +1,7 @@
 #include "program/start.h"
 
-#include <new>
-#include <stdexcept>
-
 #include "console/console.h"
+#include "console/palette.h"
 #include "program/command_line.h"
 #include "program/main_menu.h"
 #include "shell/error_handler.h"
@@ -17,7 +15,7 @@ using namespace shell;
 namespace {
 
 void SetStartValues(std::string_view commandLine) {
-    console::SetColours(11, 1);
+    console::SetColours(console::LightCyan, console::Blue);
     Settings& settings = CurrentSettings();
     PollEvents();
     settings.CharacterSpacing = 3;
@@ -35,14 +33,7 @@ void SetStartValues(std::string_view commandLine) {
 
 void Start(std::string_view commandLine) {
     InstallTraps();
-    try {
-        SetStartValues(commandLine);
-    } catch (const MenuReturn&) {
-    } catch (const ProgramError& error) {
-        HandleError(error.Number, error.Cause);
-    } catch (const std::bad_alloc&) {
-        HandleError(console::OutOfMemory, "out of memory");
-    }
+    RunHandlingErrors([&] { SetStartValues(commandLine); });
     MainMenu();
 }
 

@@ -3,42 +3,35 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/glyphs.h"
 #include "shell/text.h"
 
 namespace shell {
 
-namespace {
-constexpr unsigned char TopLeft = 201;
-constexpr unsigned char TopRight = 187;
-constexpr unsigned char BottomLeft = 200;
-constexpr unsigned char BottomRight = 188;
-constexpr unsigned char Horizontal = 205;
-constexpr unsigned char Vertical = 186;
-}  // namespace
-
 void DrawFrame() {
     using namespace console;
+    using namespace console::glyph;
     ClearScreen();
     MoveCursor(1, 1);
-    WriteText(Character(TopLeft));
+    WriteText(Character(DoubleTopLeft));
     MoveCursor(1, 80);
-    WriteText(Character(TopRight));
+    WriteText(Character(DoubleTopRight));
     MoveCursor(25, 1);
-    WriteText(Character(BottomLeft));
+    WriteText(Character(DoubleBottomLeft));
     MoveCursor(25, 80);
-    WriteText(Character(BottomRight));  // the screen's last cell: does not scroll
-    const std::string line(78, static_cast<char>(Horizontal));
+    WriteText(Character(DoubleBottomRight));  // the screen's last cell: does not scroll
+    const std::string line(78, static_cast<char>(DoubleHorizontal));
     MoveCursor(1, 2);
     WriteLine(line);
     MoveCursor(25, 2);
     WriteText(line);
     for (int row = 2; row <= 24; ++row) {
         MoveCursor(row, 1);
-        WriteText(Character(Vertical));
+        WriteText(Character(DoubleVertical));
     }
     for (int row = 2; row <= 24; ++row) {
         MoveCursor(row, 80);
-        WriteText(Character(Vertical));
+        WriteText(Character(DoubleVertical));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/palette.h"
 
 namespace shell {
 
@@ -56,7 +57,7 @@ void ReturnToMenu() { throw MenuReturn{}; }
 
 void QuitProgram(int status, std::string report) {
     ScopedTrapSilence silence;
-    console::SetColours(7, 0);
+    console::SetColours(console::LightGrey, console::Black);
     console::ClearScreen();
     console::StopSound();
     throw ProgramExit{status, std::move(report)};
