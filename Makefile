@@ -1,6 +1,7 @@
 # vekmc1: a full-screen Morse code trainer.
 #   make run    install what is missing, build, start the program (ARGS="..." for its command line)
-#   make test   install what is missing, build with the sanitizers, run every test
+#   make test   install what is missing, build with the sanitizers, run every test, then the
+#               same under ThreadSanitizer (make tsan alone)
 #   make bench  build for speed and measure the figures in bench/results.md
 #   make install [PREFIX=/usr/local] [DESTDIR=...]
 #   make fuzz   build the libFuzzer targets with clang, run each FUZZ_SECONDS (default 60)
@@ -8,6 +9,7 @@
 PREFIX ?= /usr/local
 BUILD := build
 TEST_BUILD := build-test
+TSAN_BUILD := build-tsan
 BENCH_BUILD := build-bench
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
@@ -18,7 +20,7 @@ PACKAGES := g++ cmake pkg-config libncurses-dev portaudio19-dev libsndfile1-dev 
 BENCH_PACKAGES := libbenchmark-dev pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
 FUZZ_PACKAGES := clang libclang-rt-14-dev cmake
 
-.PHONY: all deps bench-deps build run test bench fuzz install clean
+.PHONY: all deps bench-deps build run test tsan bench fuzz install clean
 
 all: build
 
@@ -62,6 +64,14 @@ test: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVEKMC1_SANITIZE=ON -DVEKMC1_BENCH=OFF
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory tsan
+
+# The threads under ThreadSanitizer, in a build of their own: the stress test of the tone
+# queue, and the real binary in the end-to-end tests with its output threads.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVEKMC1_SANITIZE_THREAD=ON -DVEKMC1_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: bench-deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVEKMC1_TESTS=OFF -DVEKMC1_BENCH=ON
@@ -80,4 +90,4 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
