@@ -18,7 +18,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := g++ cmake pkg-config libncurses-dev portaudio19-dev libsndfile1-dev \
             libgtest-dev libgmock-dev tmux
 BENCH_PACKAGES := libbenchmark-dev pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
-FUZZ_PACKAGES := clang libclang-rt-14-dev cmake
+FUZZ_PACKAGES := clang libclang-rt-14-dev cmake libgtest-dev
 
 .PHONY: all deps bench-deps build run test tsan bench fuzz install clean
 
@@ -82,8 +82,9 @@ bench: bench-deps
 # in fuzz/corpus/TARGET, and a crashing input lands in $(FUZZ_BUILD)/crashes.
 fuzz:
 	$(call install-missing,$(FUZZ_PACKAGES))
-	CC=clang CXX=clang++ cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVEKMC1_FUZZ=ON -DVEKMC1_TESTS=OFF -DVEKMC1_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 install: build
