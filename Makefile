@@ -1,6 +1,8 @@
 # vekmc1: a full-screen Morse code trainer.
 #   make run    install what is missing, build, start the program (ARGS="..." for its command line)
-#   make test   install what is missing, build with the sanitizers, run every test
+#   make test   install what is missing, check the layout, build with the sanitizers, run every
+#               test, then the same under ThreadSanitizer (make tsan alone)
+#   make format lay out every C++ file as .clang-format says
 #   make bench  build for speed and measure the figures in bench/results.md
 #   make install [PREFIX=/usr/local] [DESTDIR=...]
 #   make fuzz   build the libFuzzer targets with clang, run each FUZZ_SECONDS (default 60)
@@ -8,17 +10,27 @@
 PREFIX ?= /usr/local
 BUILD := build
 TEST_BUILD := build-test
+TSAN_BUILD := build-tsan
 BENCH_BUILD := build-bench
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-PACKAGES := g++ cmake pkg-config libncurses-dev portaudio19-dev libsndfile1-dev \
-            libgtest-dev libgmock-dev tmux
-BENCH_PACKAGES := libbenchmark-dev pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
-FUZZ_PACKAGES := clang libclang-rt-14-dev cmake
+# What building the program needs; the tests, the benchmarks and the fuzz targets need more.
+PACKAGES := g++ cmake pkg-config libncurses-dev portaudio19-dev libsndfile1-dev
+TEST_PACKAGES := libgtest-dev libgmock-dev tmux clang-format
+BENCH_PACKAGES := libbenchmark-dev tmux pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
+FUZZ_PACKAGES := clang libgtest-dev
+# libFuzzer and the sanitizers' runtime come in a package named after clang's major version.
+CLANG_RUNTIME := libclang-rt-$$(clang -dumpversion | cut -d. -f1)-dev
 
-.PHONY: all deps bench-deps build run test bench fuzz install clean
+# The C++ files whose layout .clang-format settles: those git tracks, or all of them outside
+# a git checkout.
+CXX_FILES := { git ls-files -z -- '*.cpp' '*.h' 2>/dev/null || \
+               find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0; }
+
+.PHONY: all deps test-deps bench-deps build run test tsan format check-format bench fuzz \
+        install clean
 
 all: build
 
@@ -48,6 +60,9 @@ endef
 deps:
 	$(call install-missing,$(PACKAGES))
 
+test-deps:
+	$(call install-missing,$(PACKAGES) $(TEST_PACKAGES))
+
 bench-deps:
 	$(call install-missing,$(PACKAGES) $(BENCH_PACKAGES))
 
@@ -58,10 +73,26 @@ build: deps
 run: build
 	$(BUILD)/vekmc1 $(ARGS)
 
-test: deps
+test: test-deps check-format
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVEKMC1_SANITIZE=ON -DVEKMC1_BENCH=OFF
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory tsan
+
+# The threads under ThreadSanitizer, in a build of their own: the stress test of the tone
+# queue, and the real binary in the end-to-end tests with its output threads.
+tsan: test-deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVEKMC1_SANITIZE_THREAD=ON -DVEKMC1_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+format:
+	$(call install-missing,clang-format)
+	$(CXX_FILES) | xargs -0 clang-format -i
+
+check-format: test-deps
+	@$(CXX_FILES) | xargs -0 clang-format --dry-run -Werror \
+	  || { echo "Some C++ files are not laid out as .clang-format says: run make format"; exit 1; }
 
 bench: bench-deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVEKMC1_TESTS=OFF -DVEKMC1_BENCH=ON
@@ -71,13 +102,15 @@ bench: bench-deps
 # Each target runs under AddressSanitizer and UndefinedBehaviorSanitizer; its corpus is kept
 # in fuzz/corpus/TARGET, and a crashing input lands in $(FUZZ_BUILD)/crashes.
 fuzz:
-	$(call install-missing,$(FUZZ_PACKAGES))
-	CC=clang CXX=clang++ cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	$(call install-missing,$(PACKAGES) $(FUZZ_PACKAGES))
+	$(call install-missing,$(CLANG_RUNTIME))
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVEKMC1_FUZZ=ON -DVEKMC1_TESTS=OFF -DVEKMC1_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

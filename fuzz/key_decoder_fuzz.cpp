@@ -36,7 +36,7 @@ public:
     }
     void Wait(TimePoint, WaitReason) override {}
     void Bell() override {}
-    ToneQueue& Tones() override { std::abort(); }
+    TonePlayer& Tones() override { std::abort(); }
 };
 
 constexpr int NamedKeys = static_cast<int>(NamedKey::Enter) + 1;

@@ -56,7 +56,9 @@ public:
     void Render(std::span<float> out) noexcept;
 
     // A paced output sleeps while there is nothing to play instead of ticking through the
-    // silence. Audio side: nothing plays, nothing waits and no flush is due.
+    // silence: true when nothing plays, nothing waits and no flush is due. Audio side only,
+    // on the thread that renders or advances the queue: it reads that thread's own state,
+    // unguarded. The program thread asks ReadProgress instead.
     bool Drained() const noexcept;
     // Read the count before asking Drained; AwaitWakeup then returns at once if a note or a
     // flush came in between.

@@ -35,14 +35,19 @@ WavWriter::~WavWriter() {
 }
 
 bool WavWriter::Write(std::span<const float> samples) {
-    if (!m_failure.empty()) return false;
+    if (m_failed.load(std::memory_order_relaxed)) return false;
     const auto count = static_cast<sf_count_t>(samples.size());
     if (::sf_writef_float(m_file->Handle, samples.data(), count) != count) {
         m_failure = "vekmc1: the WAV file '" + Printable(m_path) +
                     "' could not be written completely: " + ::sf_strerror(m_file->Handle);
+        m_failed.store(true, std::memory_order_release);
         return false;
     }
     return true;
+}
+
+std::string WavWriter::Failure() const {
+    return m_failed.load(std::memory_order_acquire) ? m_failure : std::string{};
 }
 
 }  // namespace audio

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <span>
 #include <string>
@@ -15,15 +16,18 @@ public:
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
-    // False once a write has failed; the reason is kept for the note after exit.
+    // One thread writes. False once a write has failed; the reason is kept for the note
+    // after exit.
     bool Write(std::span<const float> samples);
-    const std::string& Failure() const { return m_failure; }
+    // Any thread, while the writing one runs: empty until a write has failed, then why.
+    std::string Failure() const;
 
 private:
     struct File;
     std::unique_ptr<File> m_file;
     std::string m_path;
-    std::string m_failure;
+    std::string m_failure;              // set once, before m_failed says so
+    std::atomic<bool> m_failed{false};  // publishes m_failure to the other threads
 };
 
 }  // namespace audio

@@ -8,9 +8,4 @@ namespace console {
 // The unit of every tone and silence: 1/18.2 s. Durations are reals and fractions count.
 using ClockTick = std::chrono::duration<float, std::ratio<5, 91>>;
 
-struct Note {
-    int Frequency;  // Hz; 0 is a silence
-    ClockTick Duration;
-};
-
 }  // namespace console

@@ -22,7 +22,6 @@ public:
     void Pump();
     std::string TakeKey();  // empty when no key waits
     std::optional<FunctionKey> TakeFunctionKey();
-    bool FunctionKeyWaiting() const { return !m_functionKeys.empty(); }
 
 private:
     void Capture(FunctionKey key);

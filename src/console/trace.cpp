@@ -100,8 +100,6 @@ Log& TheLog() {
 
 }  // namespace
 
-bool Enabled() { return TheLog().Enabled(); }
-
 void Mark(std::string_view event, std::string_view detail) {
     Log& log = TheLog();
     if (log.Enabled()) log.Write(event, detail);

@@ -8,8 +8,6 @@
 // clock. With the variable unset every call returns at once and nothing is written.
 namespace console::trace {
 
-bool Enabled();
-
 // Program thread only.
 void Mark(std::string_view event, std::string_view detail = {});
 void Mark(std::string_view event, long long detail);

@@ -42,6 +42,47 @@ constexpr std::array<short, 8> AnsiForPcColour = {COLOR_BLACK,  COLOR_BLUE, COLO
 
 enum class ColourScheme { Sixteen, EightWithBold, None };
 
+// The colour pair for a PC foreground (0 to 15) on a background (0 to 7). With sixteen colours
+// each combination has a pair of its own. With eight, a bright foreground is its dark half in
+// bold, and light grey on black is pair 0, the terminal's default, because pair 0 cannot be
+// defined; the pairs above it close up.
+short PairFor(ColourScheme scheme, int foreground, int background) {
+    switch (scheme) {
+    case ColourScheme::Sixteen: return static_cast<short>(foreground * 8 + background + 1);
+    case ColourScheme::EightWithBold: {
+        const int combination = (foreground & 7) * 8 + background;
+        return static_cast<short>(combination == 7 * 8  ? 0
+                                  : combination < 7 * 8 ? combination + 1
+                                                        : combination);
+    }
+    case ColourScheme::None: return 0;
+    }
+    return 0;
+}
+
+// The terminal colour a PC foreground is drawn in; with eight colours bold gives the bright half.
+short TerminalForeground(ColourScheme scheme, int foreground) {
+    const short dark = AnsiForPcColour[static_cast<std::size_t>(foreground & 7)];
+    return scheme == ColourScheme::Sixteen && foreground >= 8 ? static_cast<short>(dark + 8) : dark;
+}
+
+bool DrawnBold(ColourScheme scheme, int foreground) {
+    return scheme != ColourScheme::Sixteen && foreground >= 8;
+}
+
+void DefinePairs(ColourScheme scheme) {
+    if (scheme == ColourScheme::None) return;
+    const int foregrounds = scheme == ColourScheme::Sixteen ? 16 : 8;
+    for (int foreground = 0; foreground < foregrounds; ++foreground) {
+        for (int background = 0; background < 8; ++background) {
+            const short pair = PairFor(scheme, foreground, background);
+            if (pair == 0) continue;
+            init_pair(pair, TerminalForeground(scheme, foreground),
+                      AnsiForPcColour[static_cast<std::size_t>(background)]);
+        }
+    }
+}
+
 std::optional<NamedKey> NamedKeyFor(int code) {
     if (code >= KEY_F(1) && code <= KEY_F(12)) return static_cast<NamedKey>(code - KEY_F(1));
     switch (code) {
@@ -139,28 +180,12 @@ void Terminal::TakeOver() {
         start_color();
         if (COLORS >= 16 && COLOR_PAIRS > 128) {
             m_state->Colours = ColourScheme::Sixteen;
-            for (short foreground = 0; foreground < 16; ++foreground) {
-                for (short background = 0; background < 8; ++background) {
-                    const short bright = foreground >= 8 ? 8 : 0;
-                    init_pair(static_cast<short>(foreground * 8 + background + 1),
-                              static_cast<short>(AnsiForPcColour[foreground & 7] + bright),
-                              AnsiForPcColour[background]);
-                }
-            }
         } else if (COLOR_PAIRS >= 64) {
             // 64 pairs are needed and pair 0 is reserved: light grey on black becomes pair 0.
             m_state->Colours = ColourScheme::EightWithBold;
             assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-            for (short foreground = 0; foreground < 8; ++foreground) {
-                for (short background = 0; background < 8; ++background) {
-                    const int combination = foreground * 8 + background;
-                    if (combination == 7 * 8) continue;
-                    init_pair(
-                        static_cast<short>(combination < 7 * 8 ? combination + 1 : combination),
-                        AnsiForPcColour[foreground], AnsiForPcColour[background]);
-                }
-            }
         }
+        DefinePairs(m_state->Colours);
     }
     m_state->RepaintAll = true;
 }
@@ -196,12 +221,9 @@ void Terminal::RedrawBottomRow(const Screen& screen) noexcept {
             set_a_background != nullptr &&
             (cell.Foreground != shownForeground || cell.Background != shownBackground)) {
             if (exit_attribute_mode != nullptr) putp(exit_attribute_mode);
-            const int bright = cell.Foreground >= 8 ? 8 : 0;
-            if (state.Colours == ColourScheme::Sixteen) {
-                putp(tiparm(set_a_foreground, AnsiForPcColour[cell.Foreground & 7] + bright));
-            } else {
-                putp(tiparm(set_a_foreground, AnsiForPcColour[cell.Foreground & 7]));
-                if (bright != 0 && enter_bold_mode != nullptr) putp(enter_bold_mode);
+            putp(tiparm(set_a_foreground, TerminalForeground(state.Colours, cell.Foreground)));
+            if (DrawnBold(state.Colours, cell.Foreground) && enter_bold_mode != nullptr) {
+                putp(enter_bold_mode);
             }
             putp(tiparm(set_a_background, AnsiForPcColour[cell.Background]));
             shownForeground = cell.Foreground;
@@ -255,23 +277,11 @@ void Terminal::Present(const Screen& screen) {
                                               : static_cast<wchar_t>(AsciiStandIn(cell.Character)),
                                 L'\0'};
             attr_t attributes = A_NORMAL;
-            short pair = 0;
-            switch (state.Colours) {
-            case ColourScheme::Sixteen:
-                pair = static_cast<short>(cell.Foreground * 8 + cell.Background + 1);
-                break;
-            case ColourScheme::EightWithBold: {
-                const int combination = (cell.Foreground & 7) * 8 + cell.Background;
-                pair = static_cast<short>(combination == 7 * 8  ? 0
-                                          : combination < 7 * 8 ? combination + 1
-                                                                : combination);
-                if (cell.Foreground >= 8) attributes |= A_BOLD;
-                break;
-            }
-            case ColourScheme::None:
-                if (cell.Foreground >= 8) attributes |= A_BOLD;
-                if (cell.Background != 0 && cell.Background != 1) attributes |= A_REVERSE;
-                break;
+            const short pair = PairFor(state.Colours, cell.Foreground, cell.Background);
+            if (DrawnBold(state.Colours, cell.Foreground)) attributes |= A_BOLD;
+            if (state.Colours == ColourScheme::None && cell.Background != 0 &&
+                cell.Background != 1) {
+                attributes |= A_REVERSE;
             }
             cchar_t character{};
             setcchar(&character, glyph, attributes, pair, nullptr);

@@ -25,24 +25,39 @@ constexpr float MostCharacters = 65.0f;
 constexpr int GroupSize = 5;
 constexpr double SecondsPerDay = 86400.0;
 
+// The answers to the mode's questions.
+enum class Printing { AsGenerated, Afterwards };
+enum class Grouping { InFives, Single };
+// The whole set is drawn from when it is not the default one.
+enum class Drawn { Letters, Numbers, Mixed, WholeSet };
+
+struct Answers {
+    std::size_t Count = 0;
+    Printing Print = Printing::AsGenerated;
+    Grouping Groups = Grouping::InFives;
+    Drawn Kind = Drawn::WholeSet;
+};
+
 struct DrawRange {
     std::size_t Range;
     std::size_t Offset;
 };
 
-DrawRange RangeFor(const std::string& kind, const std::string& characterSet) {
-    if (kind == "L") return {26, 0};
-    if (kind == "N") return {10, 26};
-    if (kind == "M") return {36, 0};
+DrawRange RangeFor(Drawn drawn, const std::string& characterSet) {
+    switch (drawn) {
+    case Drawn::Letters: return {26, 0};
+    case Drawn::Numbers: return {10, 26};
+    case Drawn::Mixed: return {36, 0};
+    case Drawn::WholeSet: break;
+    }
     return {characterSet.size(), 0};
 }
 
-struct Answers {
-    float Count = 0;
-    std::string PrintAsGenerated;
-    std::string InGroups;
-    std::string Kind;
-};
+Drawn DrawnFor(const std::string& key) {
+    if (key == "L") return Drawn::Letters;
+    if (key == "N") return Drawn::Numbers;
+    return Drawn::Mixed;
+}
 
 Answers AskQuestions() {
     const shell::Settings& settings = shell::CurrentSettings();
@@ -52,36 +67,34 @@ Answers AskQuestions() {
     WriteLine("Random Characters");
     MoveCursor(3, 2);
     WriteText("How many characters should I generate? (Max = 65):");
-    answers.Count = std::min(shell::ReadNumber(), MostCharacters);
+    answers.Count = static_cast<std::size_t>(std::min(shell::ReadNumber(), MostCharacters));
     MoveCursor(4, 2);
     WriteText("Print letters as generated? (Y/N): ");
-    answers.PrintAsGenerated = shell::GetKey(shell::YesOrNo);
+    answers.Print =
+        shell::GetKey(shell::YesOrNo) == "Y" ? Printing::AsGenerated : Printing::Afterwards;
     PollEvents();
     if (answers.Count > GroupSize) {
         MoveCursor(5, 2);
         WriteText("Would you like the letters in groups of 5? (Y/N):");
-        answers.InGroups = shell::GetKey(shell::YesOrNo);
-    } else {
-        answers.InGroups = "Y";
+        answers.Groups =
+            shell::GetKey(shell::YesOrNo) == "N" ? Grouping::Single : Grouping::InFives;
     }
     PollEvents();
     if (settings.CharacterSet == shell::DefaultCharacterSet) {
         MoveCursor(6, 2);
         WriteText("Would you like [L] Letters, [N] Numbers or [M] Mixed? [L/N/M]: ");
-        answers.Kind = shell::GetKey(shell::LettersNumbersOrMixed);
-    } else {
-        answers.Kind = "Z";
+        answers.Kind = DrawnFor(shell::GetKey(shell::LettersNumbersOrMixed));
     }
     return answers;
 }
 
-// Fills the list; with groups every sixth item is the blank between groups, and the count
-// becomes the number of positions.
-std::vector<std::string> DrawLetters(Answers& answers) {
+// The positions to send: the characters asked for, and in groups a blank after every fifth,
+// so that the list's length is the count the figure is worked out from.
+std::vector<std::string> DrawLetters(const Answers& answers) {
     const std::string& characterSet = shell::CurrentSettings().CharacterSet;
-    const bool grouped = answers.InGroups != "N";
-    const auto count = static_cast<std::size_t>(answers.Count);
-    const std::size_t positions = grouped ? count + count / GroupSize : count;
+    const bool grouped = answers.Groups == Grouping::InFives;
+    const std::size_t positions =
+        grouped ? answers.Count + answers.Count / GroupSize : answers.Count;
     PollEvents();
     std::vector<std::string> letters(positions);
     const DrawRange range = RangeFor(answers.Kind, characterSet);
@@ -96,21 +109,19 @@ std::vector<std::string> DrawLetters(Answers& answers) {
             const auto position = static_cast<std::size_t>(draw) + 1 + range.Offset;
             letters[i - 1] = characterSet.substr(position - 1, 1);
         }
-        if (grouped) answers.Count = static_cast<float>(i);
     }
     return letters;
 }
 
-void SendLetters(const std::vector<std::string>& letters, const Answers& answers) {
+void SendLetters(const std::vector<std::string>& letters, Printing printing) {
     const shell::Settings& settings = shell::CurrentSettings();
-    const auto count = static_cast<std::size_t>(answers.Count);
-    for (std::size_t j = 1; j <= count; ++j) {
+    for (std::size_t j = 1; j <= letters.size(); ++j) {
         shell::ArmMenuKey();
-        const std::string& item = letters.at(j - 1);
+        const std::string& item = letters[j - 1];
         std::string copy = item;
         morse::SendMorse(copy, 1.0f);
         MoveCursor(7, static_cast<int>(j) + 1, 0);
-        if (answers.PrintAsGenerated == "Y") {
+        if (printing == Printing::AsGenerated) {
             WriteLine(copy);
         } else {
             WriteLine(item == " " ? " " : ".");
@@ -119,16 +130,15 @@ void SendLetters(const std::vector<std::string>& letters, const Answers& answers
     }
 }
 
-void ShowLettersAfterwards(const std::vector<std::string>& letters, const Answers& answers) {
-    if (answers.PrintAsGenerated != "N") return;
+void ShowLettersAfterwards(const std::vector<std::string>& letters, Printing printing) {
+    if (printing != Printing::Afterwards) return;
     MoveCursor(9, 2);
     WriteText("See the letters now? (Y/N):");
     const std::string showLetters = shell::GetKey(shell::YesOrNo);
     if (showLetters != "Y") return;
-    const auto count = static_cast<std::size_t>(answers.Count);
-    for (std::size_t j = 1; j <= count; ++j) {
+    for (std::size_t j = 1; j <= letters.size(); ++j) {
         MoveCursor(10, static_cast<int>(j) + 1, 0);
-        WriteLine(letters.at(j - 1));
+        WriteLine(letters[j - 1]);
     }
 }
 
@@ -144,17 +154,18 @@ long long WordsPerMinuteFigure(float positions, double start, double end) {
 }
 
 void RandomCharacters() {
-    Answers answers = AskQuestions();
+    const Answers answers = AskQuestions();
     const std::vector<std::string> letters = DrawLetters(answers);
     const double start = SecondsSinceMidnight();
-    SendLetters(letters, answers);
+    SendLetters(letters, answers.Print);
     const double end = SecondsSinceMidnight();
     PollEvents();
-    const long long figure = WordsPerMinuteFigure(answers.Count, start, end);
+    // Blanks between groups count as positions.
+    const long long figure = WordsPerMinuteFigure(static_cast<float>(letters.size()), start, end);
     MoveCursor(15, 30);
     WriteNumber(figure);
     WriteText("WORDS PER MINUTE");
-    ShowLettersAfterwards(letters, answers);
+    ShowLettersAfterwards(letters, answers.Print);
     MoveCursor(20, 2);
     WriteLine("Press any key to continue...");
     shell::GetKey(shell::AnyKey);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
+#include <utility>
 
 #include "console/code_page.h"
 #include "program/start.h"
@@ -130,6 +132,7 @@ ScopedConsole::ScopedConsole(FakeClock& clock, FakeKeys& keys, FakeTone& tone)
 ScopedConsole::~ScopedConsole() = default;
 
 std::string ScopedConsole::ReadKey() {
+    if (m_readFailure) throw std::runtime_error(*std::exchange(m_readFailure, std::nullopt));
     if (m_pollCost.count() > 0) AdvanceTo(m_clock.Now() + m_pollCost);
     std::string key = m_keys.Take(m_clock.Now(), m_keyWaitArmed);
     if (!key.empty()) m_keyWaitArmed = false;

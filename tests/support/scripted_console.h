@@ -125,6 +125,8 @@ public:
     // Virtual time that each look at the keyboard costs; none unless a test asks. For work
     // that never waits, such as reading an endless file, so that timed presses come due.
     void SetPollCost(std::chrono::nanoseconds cost) { m_pollCost = cost; }
+    // The next look at the keyboard fails as a library would, with a std::runtime_error.
+    void FailNextRead(std::string what) { m_readFailure = std::move(what); }
 
     // console::Device
     TimePoint Now() override { return m_clock.Now(); }
@@ -149,6 +151,7 @@ private:
     int m_presents = 0;
     int m_signal = 0;
     std::chrono::nanoseconds m_pollCost{0};
+    std::optional<std::string> m_readFailure;
     console::Session m_session;
 };
 
