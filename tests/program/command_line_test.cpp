@@ -84,6 +84,14 @@ TEST(CommandLineTest, TextGivesTheCharacterSet) {
     }
 }
 
+// An F9 pressed as the program starts is acted on at start-up's first step boundary, which
+// goes straight to the menu: the set must have been taken from the command line by then.
+TEST(CommandLineTest, F9AsTheProgramStartsKeepsTheCommandLineSet) {
+    StartRun run;
+    run.keys.PressAt(ClockTick(0), key::F9);
+    EXPECT_EQ(run.SetShown("xyz12"), "XYZ12)");
+}
+
 TEST(CommandLineTest, OnlyOneTrailingCarriageReturnIsDropped) {
     EXPECT_EQ(program::CharacterSetFromCommandLine("ab\r\r"), "AB\r");
     EXPECT_EQ(program::CharacterSetFromCommandLine("a\rb"), "A\rB");
