@@ -337,13 +337,15 @@ std::string Terminal::ReadKey() {
     }
 }
 
-void Terminal::Wait(TimePoint deadline) {
+void Terminal::Wait(TimePoint deadline, int otherDescriptor) {
     if (!m_state->Active) return;
     const auto remaining = deadline - Clock::now();
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
     const int timeout = static_cast<int>(std::clamp<long long>(milliseconds, 0, 1000));
-    std::array<pollfd, 2> descriptors = {pollfd{STDIN_FILENO, POLLIN, 0},
-                                         pollfd{m_signals->WakeDescriptor(), POLLIN, 0}};
+    // A negative descriptor is left out by poll.
+    std::array<pollfd, 3> descriptors = {pollfd{STDIN_FILENO, POLLIN, 0},
+                                         pollfd{m_signals->WakeDescriptor(), POLLIN, 0},
+                                         pollfd{otherDescriptor, POLLIN, 0}};
     ::poll(descriptors.data(), descriptors.size(), timeout);
     if ((descriptors[1].revents & POLLIN) != 0) m_signals->DrainWakeUps();
     // A terminal that has gone away ends the program as a hang-up would.

@@ -29,7 +29,9 @@ public:
 
     void Present(const console::Screen& screen);
     std::string ReadKey();
-    void Wait(console::TimePoint deadline);
+    // Until a key may be ready, a signal came, the deadline passed, or the other descriptor,
+    // when given, has data.
+    void Wait(console::TimePoint deadline, int otherDescriptor = -1);
     void Bell();
     int PendingSignal() const;
 
