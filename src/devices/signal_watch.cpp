@@ -15,7 +15,7 @@ namespace {
 volatile std::sig_atomic_t g_terminatingSignal = 0;
 volatile std::sig_atomic_t g_resized = 0;
 int g_wakePipe[2] = {-1, -1};
-constexpr std::array<int, 4> WatchedSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+constexpr std::array<int, 5> WatchedSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH};
 
 extern "C" void OnSignal(int signal) {
     const int savedErrno = errno;

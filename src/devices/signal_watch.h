@@ -2,9 +2,10 @@
 
 namespace devices {
 
-// Turns SIGINT, SIGTERM, SIGHUP and SIGWINCH into flags and a wake-up on a pipe, so the
-// program thread notices them in its waits. The handlers only set a sig_atomic_t and write
-// one byte.
+// Turns SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGWINCH into flags and a wake-up on a pipe, so
+// the program thread notices them in its waits. The handlers only set a sig_atomic_t and
+// write one byte. SIGQUIT (Ctrl-\) ends the program like the others, the terminal restored:
+// left to its default, it would leave the terminal raw for a parent that does not mend it.
 class SignalWatch {
 public:
     SignalWatch();

@@ -26,6 +26,7 @@
 #include "console/key_mapping.h"
 #include "console/setup_error.h"
 #include "console/trace.h"
+#include "devices/crash_restore.h"
 #include "devices/signal_watch.h"
 
 namespace devices {
@@ -59,6 +60,14 @@ std::optional<NamedKey> NamedKeyFor(int code) {
     case KEY_ENTER: return NamedKey::Enter;
     default: return std::nullopt;
     }
+}
+
+// tputs hands its bytes, padding done, to a plain function: this is where they go.
+std::string* g_tputsBytes = nullptr;
+
+int KeepByte(int byte) {
+    g_tputsBytes->push_back(static_cast<char>(byte));
+    return byte;
 }
 
 }  // namespace
@@ -102,6 +111,8 @@ Terminal::~Terminal() { Restore(nullptr, false); }
 void Terminal::TakeOver() {
     std::setlocale(LC_ALL, "");
     m_state->Unicode = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    termios shellModes{};
+    const bool haveShellModes = ::tcgetattr(STDIN_FILENO, &shellModes) == 0;
     // Installed first, so ncurses leaves these signals to us.
     m_signals = std::make_unique<SignalWatch>();
     m_state->Curses = newterm(nullptr, stdout, stdin);
@@ -163,6 +174,25 @@ void Terminal::TakeOver() {
         }
     }
     m_state->RepaintAll = true;
+    if (haveShellModes) {
+        m_crashRestore = std::make_unique<CrashRestore>(shellModes);
+        KeepCrashBytes();
+    }
+}
+
+// What a crash writes: attributes, colours, cursor and keypad as the shell had them, and the
+// cursor below the screen, so that the shell's prompt comes on a line of its own.
+void Terminal::KeepCrashBytes() {
+    if (!m_crashRestore) return;
+    std::string bytes;
+    g_tputsBytes = &bytes;
+    for (const char* capability : {exit_attribute_mode, orig_pair, cursor_normal, keypad_local}) {
+        if (capability != nullptr) tputs(capability, 1, &KeepByte);
+    }
+    if (cursor_address != nullptr) tputs(tiparm(cursor_address, LINES - 1, 0), 1, &KeepByte);
+    g_tputsBytes = nullptr;
+    bytes += "\r\n";
+    m_crashRestore->SetBytes(bytes);
 }
 
 void Terminal::Restore(const Screen* finalScreen, bool cursorHome) noexcept {
@@ -180,6 +210,7 @@ void Terminal::Restore(const Screen* finalScreen, bool cursorHome) noexcept {
     std::fflush(stdout);
     delscreen(m_state->Curses);
     m_state->Curses = nullptr;
+    m_crashRestore.reset();
     m_signals.reset();
 }
 
@@ -297,6 +328,7 @@ void Terminal::Resize() {
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
         (size.ws_row != LINES || size.ws_col != COLS)) {
         resizeterm(size.ws_row, size.ws_col);
+        KeepCrashBytes();
     }
     clearok(curscr, TRUE);
     m_state->RepaintAll = true;

@@ -10,6 +10,7 @@
 namespace devices {
 
 class SignalWatch;
+class CrashRestore;
 
 // The real terminal, through ncursesw. Built in two stages: the constructor only checks that
 // there is a usable terminal (raising SetupError otherwise), TakeOver switches it to the
@@ -41,9 +42,11 @@ private:
     void ShowSizeNotice();
     bool LargeEnough() const;
     void RedrawBottomRow(const console::Screen& screen) noexcept;
+    void KeepCrashBytes();
 
     std::unique_ptr<State> m_state;
     std::unique_ptr<SignalWatch> m_signals;
+    std::unique_ptr<CrashRestore> m_crashRestore;
 };
 
 }  // namespace devices

@@ -71,6 +71,7 @@ std::string SignalName(int signal) {
     case SIGTERM: return "Term";
     case SIGINT: return "Int";
     case SIGHUP: return "Hup";
+    case SIGQUIT: return "Quit";
     default: return std::to_string(signal);
     }
 }
@@ -85,12 +86,45 @@ std::string PlaceName(Place place) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalEndToEnd,
-                         testing::Combine(testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         testing::Combine(testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
                                           testing::Values(Place::Menu, Place::FieldEntry,
                                                           Place::Transmission)),
                          [](const auto& test) {
                              return SignalName(std::get<0>(test.param)) +
                                     PlaceName(std::get<1>(test.param));
+                         });
+
+class CrashSignalEndToEnd : public testing::TestWithParam<int> {};
+
+// A crash signal cannot be left for the program to notice later: a handler puts the terminal
+// back as it is, with calls that are safe there, and the signal then takes its course. The
+// sanitizers' own handlers are turned off, so the signal's default action ends the program.
+TEST_P(CrashSignalEndToEnd, RestoresTheTerminalAndEndsByTheSignal) {
+    const int signal = GetParam();
+    Session session;
+    Launch launch;
+    launch.Environment["ASAN_OPTIONS"] =
+        "detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
+        "handle_abort=0";
+    session.Start(launch);
+    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
+    session.Signal(signal);
+    ASSERT_EQ(session.WaitForExit(), 128 + signal) << session.StandardError();
+    ExpectRestoredTerminal(session);
+    EXPECT_EQ(session.LastScreen().Row(25).rfind(Session::Prompt, 0), 0u)
+        << session.LastScreen().Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashSignalEndToEnd,
+                         testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT),
+                         [](const auto& test) {
+                             switch (test.param) {
+                             case SIGSEGV: return std::string("Segv");
+                             case SIGBUS: return std::string("Bus");
+                             case SIGFPE: return std::string("Fpe");
+                             case SIGILL: return std::string("Ill");
+                             default: return std::string("Abrt");
+                             }
                          });
 
 }  // namespace
