@@ -321,6 +321,28 @@ void Terminal::Present(const Screen& screen) {
     trace::Mark("paint", changed);
 }
 
+// Stopped from outside (SIGSTOP), the program never had the chance to give the terminal back,
+// and the shell then took it for itself: line mode, its own keypad and cursor, its "Stopped"
+// lines over the screen. Take the terminal over again, on the normal screen, and paint it whole.
+void Terminal::Resume() {
+    reset_prog_mode();
+    if (keypad_xmit != nullptr) putp(keypad_xmit);
+    if (meta_on != nullptr) putp(meta_on);
+    const char* cursor = m_state->ShownCursor == 0 ? cursor_invisible : cursor_normal;
+    if (cursor != nullptr) putp(cursor);
+    std::fflush(stdout);
+    Resize();
+}
+
+void Terminal::TakeSignalledChanges() {
+    if (m_signals->TakeContinued()) {
+        m_signals->TakeResize();  // the resume looks at the size as well
+        Resume();
+    } else if (m_signals->TakeResize()) {
+        Resize();
+    }
+}
+
 void Terminal::Resize() {
     winsize size{};
     // resizeterm queues a KEY_RESIZE of its own even when nothing changed, and ReadKey answers
@@ -339,7 +361,7 @@ void Terminal::Resize() {
 std::string Terminal::ReadKey() {
     State& state = *m_state;
     if (!state.Active) return {};
-    if (m_signals->TakeResize()) Resize();
+    TakeSignalledChanges();
     const TimePoint now = Clock::now();
     // Keys are looked for at every step of the program; a read from the terminal is made at
     // most once a millisecond unless a wait has just seen input.
@@ -383,7 +405,7 @@ void Terminal::Wait(TimePoint deadline, int otherDescriptor) {
     // A terminal that has gone away ends the program as a hang-up would.
     if ((descriptors[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) m_state->HungUp = true;
     m_state->NextReadCheck = {};
-    if (m_signals->TakeResize()) Resize();
+    TakeSignalledChanges();
 }
 
 void Terminal::Bell() {

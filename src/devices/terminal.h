@@ -39,6 +39,8 @@ public:
 private:
     struct State;
     void Resize();
+    void Resume();
+    void TakeSignalledChanges();
     void ShowSizeNotice();
     bool LargeEnough() const;
     void RedrawBottomRow(const console::Screen& screen) noexcept;

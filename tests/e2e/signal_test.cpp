@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <tuple>
 
 #include "e2e/e2e_checks.h"
@@ -93,6 +95,38 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalEndToEnd,
                              return SignalName(std::get<0>(test.param)) +
                                     PlaceName(std::get<1>(test.param));
                          });
+
+// Stopped from outside with SIGSTOP, the program cannot give the terminal back, and a
+// job-control shell then takes it: line mode, and its "Stopped" line over the screen. The
+// program used to go on in line mode after SIGCONT, F9 showing as ^[[20~ until Enter; now it
+// takes the terminal over again and paints the screen whole, and keys act at once.
+TEST(StopEndToEnd, AfterAnOutsideStopTheContinueTakesTheTerminalOverAgain) {
+    Session session;
+    session.Start();
+    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
+    const Screen menu = session.LastScreen();
+    session.Signal(SIGSTOP);
+    const std::string terminal = session.Query("#{pane_tty}");
+    ASSERT_EQ(std::system(("stty sane < " + terminal).c_str()), 0);
+    {
+        std::ofstream shell(terminal);
+        shell << "\n[1]+  Stopped                 vekmc1\n$ fg\nvekmc1\n" << std::flush;
+    }
+    ASSERT_TRUE(session.WaitForText("Stopped")) << session.LastScreen().Dump();
+    session.Signal(SIGCONT);
+    ASSERT_TRUE(session.WaitFor([&](const Screen& shown) {
+        for (int row = 1; row <= menu.Rows; ++row) {
+            if (shown.Row(row) != menu.Row(row)) return false;
+        }
+        return true;
+    })) << session.LastScreen().Dump();
+    session.SendKey("F9");
+    session.Type("6");
+    ASSERT_TRUE(session.WaitForText("Please e-mail them to")) << session.LastScreen().Dump();
+    session.SendKey("F10");
+    ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
+    ExpectRestoredTerminal(session);
+}
 
 class CrashSignalEndToEnd : public testing::TestWithParam<int> {};
 
