@@ -36,6 +36,8 @@ using namespace console;
 namespace {
 
 constexpr int EscapeDelayMilliseconds = 25;
+constexpr int LongestEscapeSequence = 32;
+constexpr wint_t EscapeCharacter = 27;
 constexpr auto EmptyReadInterval = std::chrono::milliseconds(1);
 constexpr std::array<short, 8> AnsiForPcColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                                   COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
@@ -384,11 +386,49 @@ std::string Terminal::ReadKey() {
             }
             continue;
         }
+        if (kind == OK && value == EscapeCharacter && DropEscapeSequence()) continue;
         if (std::string key = KeyTextFor(static_cast<char32_t>(value)); !key.empty()) {
             trace::Mark("key", static_cast<long long>(value));
             return key;
         }
     }
+}
+
+// A key whose sequence the terminal's description does not know comes from ncurses as ESC and
+// then the rest of its bytes, which would be taken as keys: with TERM=vt100 in tmux, the tail
+// of F10 opened menu choice 2 and typed "1~". The whole sequence is dropped instead: ESC [ to
+// its final byte, or ESC O and one more. Any other ESC is the Escape key, and what follows it
+// is put back: a key typed right after Escape stays a key.
+bool Terminal::DropEscapeSequence() {
+    wtimeout(stdscr, EscapeDelayMilliseconds);
+    wint_t next = 0;
+    auto read = [&] { return wget_wch(stdscr, &next); };
+    auto putBack = [&](int kind) {
+        if (kind == KEY_CODE_YES) {
+            ungetch(static_cast<int>(next));
+        } else if (kind == OK) {
+            unget_wch(static_cast<wchar_t>(next));
+        }
+    };
+    bool dropped = true;
+    int kind = read();
+    if (kind != OK || (next != '[' && next != 'O')) {
+        putBack(kind);
+        dropped = false;
+    } else if (next == '[') {
+        // Parameters and intermediates (0x20 to 0x3F), then one final byte (0x40 to 0x7E).
+        for (int count = 0; count < LongestEscapeSequence; ++count) {
+            kind = read();
+            if (kind == OK && next >= 0x20 && next <= 0x3F) continue;
+            if (kind != OK || next < 0x20 || next > 0x7E) putBack(kind);
+            break;
+        }
+    } else if (next == 'O') {
+        kind = read();
+        if (kind != OK || next < 0x20 || next > 0x7E) putBack(kind);
+    }
+    nodelay(stdscr, TRUE);
+    return dropped;
 }
 
 void Terminal::Wait(TimePoint deadline, int otherDescriptor) {

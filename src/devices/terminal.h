@@ -41,6 +41,7 @@ private:
     void Resize();
     void Resume();
     void TakeSignalledChanges();
+    bool DropEscapeSequence();
     void ShowSizeNotice();
     bool LargeEnough() const;
     void RedrawBottomRow(const console::Screen& screen) noexcept;
