@@ -261,6 +261,9 @@ void Terminal::ShowSizeNotice() {
     std::snprintf(notice, sizeof notice, "vekmc1 needs a terminal of %dx%d; this one is %dx%d.",
                   ScreenColumns, ScreenRows, COLS, LINES);
     mvaddnstr(0, 0, notice, std::max(0, COLS - 1));
+    // The whole terminal is cleared, not only what ncurses believes is on it: a terminal that
+    // reflows its lines on a resize brings the shell's old text back beside the notice.
+    clearok(curscr, TRUE);
     refresh();
     m_state->NoticeShown = true;
     m_state->RepaintAll = true;
@@ -275,6 +278,12 @@ void Terminal::Present(const Screen& screen) {
         return;
     }
     state.NoticeShown = false;
+    if (state.RepaintAll) {
+        // Painted whole, the screen starts from a terminal cleared whole, so that nothing of
+        // the shell's text stays to the right of the frame or below it on a larger terminal.
+        erase();
+        clearok(curscr, TRUE);
+    }
     long long changed = 0;
     for (int row = 1; row <= ScreenRows; ++row) {
         for (int column = 1; column <= ScreenColumns; ++column) {
