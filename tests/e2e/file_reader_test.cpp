@@ -53,6 +53,15 @@ TEST(FileReaderEndToEnd, ShowsTheFileLineByLineAndObeysNothingInIt) {
     ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
 }
 
+// From the menu to the file reader, given the name.
+void NameAFile(Session& session, const std::string& name) {
+    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
+    session.Type("3");
+    ASSERT_TRUE(session.WaitForText("Enter full name")) << session.LastScreen().Dump();
+    session.Type(name);
+    session.SendKey("Enter");
+}
+
 // A named pipe whose writer has written nothing yet: the name and the page head show while
 // the reader waits, and the data is read when it comes. The head used to show only then.
 TEST(FileReaderEndToEnd, ThePageHeadShowsWhileAPipeIsAwaited) {
@@ -62,11 +71,8 @@ TEST(FileReaderEndToEnd, ThePageHeadShowsWhileAPipeIsAwaited) {
     const int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     session.Start();
-    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
-    session.Type("3");
-    ASSERT_TRUE(session.WaitForText("Enter full name")) << session.LastScreen().Dump();
-    session.Type("pipe");
-    session.SendKey("Enter");
+    NameAFile(session, "pipe");
+    if (HasFatalFailure()) return;
     const bool headShown = session.WaitForText("The contents of pipe");
     EXPECT_TRUE(headShown) << session.LastScreen().Dump();
     EXPECT_EQ(::write(writer, "E\r", 2), 2);
@@ -81,11 +87,8 @@ TEST(FileReaderEndToEnd, ThePageHeadShowsWhileAPipeIsAwaited) {
 TEST(FileReaderEndToEnd, AMissingFileReturnsToTheMenu) {
     Session session;
     session.Start();
-    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
-    session.Type("3");
-    ASSERT_TRUE(session.WaitForText("Enter full name")) << session.LastScreen().Dump();
-    session.Type("no-such-file.txt");
-    session.SendKey("Enter");
+    NameAFile(session, "no-such-file.txt");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
     session.SendKey("F10");
     ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "program/options.h"
 #include "program/start.h"
 #include "shell/settings.h"
+#include "support/scoped_environment.h"
 #include "support/scripted_console.h"
 #include "support/temporary_folder.h"
 
@@ -191,32 +191,11 @@ TEST(CommandLineTest, RefusalsNameTheValidForm) {
     }
 }
 
-// The user's encoding for one test: UTF-8 where the machine has it.
-class ScopedUtf8Locale {
-public:
-    ScopedUtf8Locale() {
-        if (const char* old = std::getenv("LC_ALL")) m_old = old;
-        ::setenv("LC_ALL", "C.UTF-8", 1);
-    }
-    ~ScopedUtf8Locale() {
-        if (m_old) {
-            ::setenv("LC_ALL", m_old->c_str(), 1);
-        } else {
-            ::unsetenv("LC_ALL");
-        }
-    }
-    ScopedUtf8Locale(const ScopedUtf8Locale&) = delete;
-    ScopedUtf8Locale& operator=(const ScopedUtf8Locale&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
-
 // A character on the command line is taken into the code page as the same character typed
 // into the set editor; the command line used to keep the bytes of its encoding, so that "é1"
 // gave a set of three characters.
 TEST(CommandLineTest, CharactersAreTakenAsTheKeyboardTakesThem) {
-    const ScopedUtf8Locale utf8;
+    const ScopedEnvironment utf8("LC_ALL", "C.UTF-8");  // the user's encoding
     struct Case {
         const char* Word;
         std::string Typed;  // the key text the same characters give when typed
@@ -245,7 +224,7 @@ TEST(CommandLineTest, CharactersAreTakenAsTheKeyboardTakesThem) {
 // records the arguments sh hands over; any other command the file ran would leave a file.
 TEST(CommandLineTest, TheStartFileRunByShGivesBackTheSet) {
     const TemporaryFolder inFolder("vekmc1_start_", TemporaryFolder::Current::Enter);
-    const ScopedUtf8Locale utf8;
+    const ScopedEnvironment utf8("LC_ALL", "C.UTF-8");  // the user's encoding
     const std::filesystem::path& folder = inFolder.Path();
     {
         std::ofstream standIn("vekmc1");
