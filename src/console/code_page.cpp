@@ -1,7 +1,11 @@
 #include "console/code_page.h"
 
+#include <locale.h>
+
+#include <algorithm>
 #include <array>
-#include <string_view>
+#include <climits>
+#include <cwchar>
 
 namespace console {
 
@@ -168,6 +172,25 @@ constexpr std::string_view UpperStandIns =
     "aBGpSsutFOOd8fen"
     "=+><||/~o.. n2# ";
 
+// The user's encoding for this thread while it lasts, whatever locale the program has set.
+class UserEncoding {
+public:
+    UserEncoding() : m_locale(::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+        if (m_locale != nullptr) m_previous = ::uselocale(m_locale);
+    }
+    ~UserEncoding() {
+        if (m_locale == nullptr) return;
+        ::uselocale(m_previous);
+        ::freelocale(m_locale);
+    }
+    UserEncoding(const UserEncoding&) = delete;
+    UserEncoding& operator=(const UserEncoding&) = delete;
+
+private:
+    locale_t m_locale;
+    locale_t m_previous = nullptr;
+};
+
 }  // namespace
 
 char32_t UnicodeGlyph(unsigned char character) {
@@ -189,6 +212,51 @@ std::optional<unsigned char> CodePageByte(char32_t character) {
         if (UpperGlyphs[index] == character) return static_cast<unsigned char>(128 + index);
     }
     return std::nullopt;
+}
+
+std::optional<unsigned char> CodePageCharacter(char32_t character) {
+    if (character < 128) return static_cast<unsigned char>(character);
+    return CodePageByte(character);
+}
+
+std::string CodePageText(std::string_view userText) {
+    const UserEncoding encoding;
+    std::string text;
+    std::mbstate_t state{};
+    for (std::size_t index = 0; index < userText.size();) {
+        wchar_t character = 0;
+        const std::size_t length =
+            std::mbrtowc(&character, userText.data() + index, userText.size() - index, &state);
+        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
+            text += userText[index++];
+            state = {};
+            continue;
+        }
+        if (const auto byte = CodePageCharacter(static_cast<char32_t>(character))) {
+            text += static_cast<char>(*byte);
+        }
+        index += std::max<std::size_t>(length, 1);
+    }
+    return text;
+}
+
+std::string UserText(std::string_view codePageText) {
+    const UserEncoding encoding;
+    std::string text;
+    for (const char byte : codePageText) {
+        const auto code = static_cast<unsigned char>(byte);
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const std::size_t length =
+            code < 128 ? static_cast<std::size_t>(-1)
+                       : std::wcrtomb(bytes, static_cast<wchar_t>(UnicodeGlyph(code)), &state);
+        if (length == static_cast<std::size_t>(-1)) {
+            text += byte;
+        } else {
+            text.append(bytes, length);
+        }
+    }
+    return text;
 }
 
 }  // namespace console

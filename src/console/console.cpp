@@ -17,6 +17,7 @@ namespace {
 Console* g_console = nullptr;
 StepHook g_stepHook = nullptr;
 constexpr auto LongestKeyWait = std::chrono::seconds(1);
+constexpr auto LongestDataWait = std::chrono::milliseconds(50);
 
 // Runs one console operation between two step boundaries.
 template <class Operation>
@@ -54,6 +55,13 @@ void Console::WaitUntil(TimePoint deadline, WaitReason reason) {
 }
 
 void Console::AwaitKey() { WaitUntil(m_device.Now() + LongestKeyWait, WaitReason::Key); }
+
+void Console::AwaitData(int descriptor) {
+    m_device.Present(m_screen);
+    m_device.WaitForData(descriptor, m_device.Now() + LongestDataWait);
+    ThrowIfSignalled(m_device);
+    m_keyboard.Pump();
+}
 
 std::string Console::NextFieldKey() {
     for (;;) {
@@ -223,6 +231,10 @@ std::string PollKey() {
 
 void AwaitKey() {
     Step([] { Current().AwaitKey(); });
+}
+
+void AwaitData(int descriptor) {
+    Step([&] { Current().AwaitData(descriptor); });
 }
 
 std::string ReadField() {

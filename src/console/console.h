@@ -35,6 +35,8 @@ public:
     void WaitUntil(TimePoint deadline, WaitReason reason) override;
     // Waits for a key for at most a second.
     void AwaitKey();
+    // Shows the screen and waits a short while for data on the descriptor or for a key.
+    void AwaitData(int descriptor);
     std::string ReadField();
 
 private:
@@ -86,6 +88,8 @@ int CursorRow();
 int CursorColumn();
 std::string PollKey();  // never waits; empty when no key is ready
 void AwaitKey();        // for key loops, between polls: the program never spins
+// For a file whose data is slow to come: one step, the screen shown while it waits.
+void AwaitData(int descriptor);
 // The field entry: one step, with no boundary inside, so F9 and F10 pressed while typing
 // act right after Enter.
 std::string ReadField();

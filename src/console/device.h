@@ -25,6 +25,8 @@ public:
     virtual std::string ReadKey() = 0;
     // Sleeps until a key may be ready or the deadline passes, whichever is first.
     virtual void Wait(TimePoint deadline, WaitReason reason) = 0;
+    // The same, waking also when the descriptor (a file being read) has data.
+    virtual void WaitForData(int descriptor, TimePoint deadline) = 0;
     virtual void Bell() = 0;
 
     virtual TonePlayer& Tones() = 0;

@@ -32,8 +32,9 @@ std::string KeyTextFor(NamedKey key) {
 
 std::string KeyTextFor(char32_t character) {
     if (character == 127) return std::string(1, Backspace);
-    if (character < 128) return std::string(1, static_cast<char>(character));
-    if (const auto byte = CodePageByte(character)) return std::string(1, static_cast<char>(*byte));
+    if (const auto byte = CodePageCharacter(character)) {
+        return std::string(1, static_cast<char>(*byte));
+    }
     return {};
 }
 

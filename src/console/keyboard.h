@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/field_entry.h"
+
 namespace console {
 
 class Device;
@@ -15,7 +17,9 @@ enum class FunctionKey { F9, F10 };
 // each until taken, and never handed out as keys.
 class Keyboard {
 public:
-    static constexpr std::size_t BufferSize = 64;
+    // Keys typed ahead, a paste among them, are all kept up to a field's length and its Enter;
+    // beyond that, ordinary keys are dropped so that F9 and F10 are still captured at once.
+    static constexpr std::size_t BufferSize = FieldLength + 1;
 
     explicit Keyboard(Device& device) : m_device(device) {}
 

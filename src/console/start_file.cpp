@@ -1,6 +1,5 @@
 #include "console/start_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +53,13 @@ private:
     Fail(ErrorNumberForWrite(error), Cause("cannot write", name, error));
 }
 
+// A start file that cannot be made is a failure to write, never the missing file that sends
+// the program back to its menu without a word: the folder it goes in may itself be gone.
+[[noreturn]] void FailCreate(std::string_view what, const std::string& name, int error) {
+    const int number = ErrorNumberForOpen(error, name);
+    Fail(number == FileNotFound ? PathNotFound : number, Cause(what, name, error));
+}
+
 void WriteAll(int descriptor, std::string_view bytes, const std::string& name) {
     while (!bytes.empty()) {
         const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
@@ -71,32 +77,16 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-void WriteInPlace(const std::string& name, std::string_view bytes) {
-    Descriptor file(::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
-    if (file.Get() < 0) {
-        const int error = errno;
-        Fail(ErrorNumberForOpen(error, name), Cause("cannot open", name, error));
-    }
-    WriteAll(file.Get(), bytes, name);
-    if (file.Close() != 0) FailWrite(name, errno);
-}
-
 void ReplaceWhole(const std::string& name, std::string_view bytes, mode_t mode) {
     std::string temporary = ParentFolder(name) + "/.start.bat.XXXXXX";
     Descriptor file(::mkstemp(temporary.data()));
-    if (file.Get() < 0) {
-        const int error = errno;
-        Fail(ErrorNumberForOpen(error, name), Cause("cannot create", name, error));
-    }
+    if (file.Get() < 0) FailCreate("cannot create", name, errno);
     TemporaryName cleanUp(temporary);
     ::fchmod(file.Get(), mode);
     WriteAll(file.Get(), bytes, name);
     if (::fsync(file.Get()) != 0 && errno != EINVAL) FailWrite(name, errno);
     if (file.Close() != 0) FailWrite(name, errno);
-    if (::rename(temporary.c_str(), name.c_str()) != 0) {
-        const int error = errno;
-        Fail(ErrorNumberForOpen(error, name), Cause("cannot replace", name, error));
-    }
+    if (::rename(temporary.c_str(), name.c_str()) != 0) FailCreate("cannot replace", name, errno);
     cleanUp.Keep();
 }
 
@@ -114,13 +104,14 @@ void WriteStartFile(const std::string& name, std::string_view text) {
         if (::realpath(name.c_str(), resolved) != nullptr) target = resolved;
     }
     if (::stat(target.c_str(), &status) == 0) {
+        // Only a regular file is replaced. Anything else is refused without being opened: a
+        // named pipe would hold the open until someone reads it, and a device is no start file.
         if (S_ISDIR(status.st_mode)) Fail(PathFileAccessError, Cause("cannot write", name, EISDIR));
         if (!S_ISREG(status.st_mode)) {
-            WriteInPlace(target, bytes);
-        } else {
-            if (::access(target.c_str(), W_OK) != 0) FailWrite(name, errno);
-            ReplaceWhole(target, bytes, status.st_mode & 07777);
+            Fail(PathFileAccessError, Cause("cannot write", name, 0) + ": not a regular file");
         }
+        if (::access(target.c_str(), W_OK) != 0) FailWrite(name, errno);
+        ReplaceWhole(target, bytes, status.st_mode & 07777);
     } else {
         ReplaceWhole(target, bytes, NewFileMode());
     }

@@ -1,7 +1,6 @@
 #include "console/text_file.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +18,6 @@ constexpr unsigned char Nul = 0;
 constexpr unsigned char LineFeed = 10;
 constexpr unsigned char CarriageReturn = 13;
 constexpr unsigned char EndOfText = 26;  // Ctrl-Z
-constexpr int PipeWaitMilliseconds = 50;
 }  // namespace
 
 TextFile::TextFile(const std::string& name) : m_name(name) {
@@ -72,11 +70,8 @@ void TextFile::Refill() {
     StepBoundary();
 }
 
-void TextFile::WaitForData() {
-    pollfd descriptor{m_descriptor, POLLIN, 0};
-    ::poll(&descriptor, 1, PipeWaitMilliseconds);
-    StepBoundary();
-}
+// What has been drawn so far, the page head among it, shows while the data is awaited.
+void TextFile::WaitForData() { AwaitData(m_descriptor); }
 
 int TextFile::PeekByte() {
     while (m_position == m_filled) {

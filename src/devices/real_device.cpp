@@ -23,6 +23,10 @@ std::string RealDevice::ReadKey() { return m_terminal.ReadKey(); }
 
 void RealDevice::Wait(TimePoint deadline, console::WaitReason) { m_terminal.Wait(deadline); }
 
+void RealDevice::WaitForData(int descriptor, TimePoint deadline) {
+    m_terminal.Wait(deadline, descriptor);
+}
+
 void RealDevice::Bell() { m_terminal.Bell(); }
 
 int RealDevice::PendingSignal() { return m_terminal.PendingSignal(); }

@@ -21,6 +21,7 @@ public:
     void Present(const console::Screen& screen) override;
     std::string ReadKey() override;
     void Wait(console::TimePoint deadline, console::WaitReason reason) override;
+    void WaitForData(int descriptor, console::TimePoint deadline) override;
     void Bell() override;
     console::TonePlayer& Tones() override { return m_tones; }
     int PendingSignal() override;

@@ -14,13 +14,16 @@ namespace {
 
 volatile std::sig_atomic_t g_terminatingSignal = 0;
 volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_continued = 0;
 int g_wakePipe[2] = {-1, -1};
-constexpr std::array<int, 4> WatchedSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+constexpr std::array<int, 6> WatchedSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT};
 
 extern "C" void OnSignal(int signal) {
     const int savedErrno = errno;
     if (signal == SIGWINCH) {
         g_resized = 1;
+    } else if (signal == SIGCONT) {
+        g_continued = 1;
     } else if (g_terminatingSignal == 0) {
         g_terminatingSignal = signal;
     }
@@ -37,6 +40,7 @@ SignalWatch::SignalWatch() {
     }
     g_terminatingSignal = 0;
     g_resized = 0;
+    g_continued = 0;
     struct sigaction action {};
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);
@@ -66,6 +70,12 @@ int SignalWatch::TerminatingSignal() const { return g_terminatingSignal; }
 bool SignalWatch::TakeResize() const {
     if (g_resized == 0) return false;
     g_resized = 0;
+    return true;
+}
+
+bool SignalWatch::TakeContinued() const {
+    if (g_continued == 0) return false;
+    g_continued = 0;
     return true;
 }
 

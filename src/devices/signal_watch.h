@@ -2,9 +2,10 @@
 
 namespace devices {
 
-// Turns SIGINT, SIGTERM, SIGHUP and SIGWINCH into flags and a wake-up on a pipe, so the
-// program thread notices them in its waits. The handlers only set a sig_atomic_t and write
-// one byte.
+// Turns SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH and SIGCONT into flags and a wake-up on a
+// pipe, so the program thread notices them in its waits. The handlers only set a sig_atomic_t and
+// write one byte. SIGQUIT (Ctrl-\) ends the program like the others, the terminal restored:
+// left to its default, it would leave the terminal raw for a parent that does not mend it.
 class SignalWatch {
 public:
     SignalWatch();
@@ -16,6 +17,7 @@ public:
     void DrainWakeUps() const;
     int TerminatingSignal() const;  // 0 when none arrived
     bool TakeResize() const;
+    bool TakeContinued() const;  // the program was stopped, and now goes on
 };
 
 }  // namespace devices

@@ -26,6 +26,7 @@
 #include "console/key_mapping.h"
 #include "console/setup_error.h"
 #include "console/trace.h"
+#include "devices/crash_restore.h"
 #include "devices/signal_watch.h"
 
 namespace devices {
@@ -35,6 +36,8 @@ using namespace console;
 namespace {
 
 constexpr int EscapeDelayMilliseconds = 25;
+constexpr int LongestEscapeSequence = 32;
+constexpr wint_t EscapeCharacter = 27;
 constexpr auto EmptyReadInterval = std::chrono::milliseconds(1);
 constexpr std::array<short, 8> AnsiForPcColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                                   COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
@@ -102,6 +105,14 @@ std::optional<NamedKey> NamedKeyFor(int code) {
     }
 }
 
+// tputs hands its bytes, padding done, to a plain function: this is where they go.
+std::string* g_tputsBytes = nullptr;
+
+int KeepByte(int byte) {
+    g_tputsBytes->push_back(static_cast<char>(byte));
+    return byte;
+}
+
 }  // namespace
 
 struct Terminal::State {
@@ -143,6 +154,8 @@ Terminal::~Terminal() { Restore(nullptr, false); }
 void Terminal::TakeOver() {
     std::setlocale(LC_ALL, "");
     m_state->Unicode = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    termios shellModes{};
+    const bool haveShellModes = ::tcgetattr(STDIN_FILENO, &shellModes) == 0;
     // Installed first, so ncurses leaves these signals to us.
     m_signals = std::make_unique<SignalWatch>();
     m_state->Curses = newterm(nullptr, stdout, stdin);
@@ -188,6 +201,25 @@ void Terminal::TakeOver() {
         DefinePairs(m_state->Colours);
     }
     m_state->RepaintAll = true;
+    if (haveShellModes) {
+        m_crashRestore = std::make_unique<CrashRestore>(shellModes);
+        KeepCrashBytes();
+    }
+}
+
+// What a crash writes: attributes, colours, cursor and keypad as the shell had them, and the
+// cursor below the screen, so that the shell's prompt comes on a line of its own.
+void Terminal::KeepCrashBytes() {
+    if (!m_crashRestore) return;
+    std::string bytes;
+    g_tputsBytes = &bytes;
+    for (const char* capability : {exit_attribute_mode, orig_pair, cursor_normal, keypad_local}) {
+        if (capability != nullptr) tputs(capability, 1, &KeepByte);
+    }
+    if (cursor_address != nullptr) tputs(tiparm(cursor_address, LINES - 1, 0), 1, &KeepByte);
+    g_tputsBytes = nullptr;
+    bytes += "\r\n";
+    m_crashRestore->SetBytes(bytes);
 }
 
 void Terminal::Restore(const Screen* finalScreen, bool cursorHome) noexcept {
@@ -205,6 +237,7 @@ void Terminal::Restore(const Screen* finalScreen, bool cursorHome) noexcept {
     std::fflush(stdout);
     delscreen(m_state->Curses);
     m_state->Curses = nullptr;
+    m_crashRestore.reset();
     m_signals.reset();
 }
 
@@ -250,6 +283,9 @@ void Terminal::ShowSizeNotice() {
     std::snprintf(notice, sizeof notice, "vekmc1 needs a terminal of %dx%d; this one is %dx%d.",
                   ScreenColumns, ScreenRows, COLS, LINES);
     mvaddnstr(0, 0, notice, std::max(0, COLS - 1));
+    // The whole terminal is cleared, not only what ncurses believes is on it: a terminal that
+    // reflows its lines on a resize brings the shell's old text back beside the notice.
+    clearok(curscr, TRUE);
     refresh();
     m_state->NoticeShown = true;
     m_state->RepaintAll = true;
@@ -264,6 +300,12 @@ void Terminal::Present(const Screen& screen) {
         return;
     }
     state.NoticeShown = false;
+    if (state.RepaintAll) {
+        // Painted whole, the screen starts from a terminal cleared whole, so that nothing of
+        // the shell's text stays to the right of the frame or below it on a larger terminal.
+        erase();
+        clearok(curscr, TRUE);
+    }
     long long changed = 0;
     for (int row = 1; row <= ScreenRows; ++row) {
         for (int column = 1; column <= ScreenColumns; ++column) {
@@ -300,6 +342,28 @@ void Terminal::Present(const Screen& screen) {
     trace::Mark("paint", changed);
 }
 
+// Stopped from outside (SIGSTOP), the program never had the chance to give the terminal back,
+// and the shell then took it for itself: line mode, its own keypad and cursor, its "Stopped"
+// lines over the screen. Take the terminal over again, on the normal screen, and paint it whole.
+void Terminal::Resume() {
+    reset_prog_mode();
+    if (keypad_xmit != nullptr) putp(keypad_xmit);
+    if (meta_on != nullptr) putp(meta_on);
+    const char* cursor = m_state->ShownCursor == 0 ? cursor_invisible : cursor_normal;
+    if (cursor != nullptr) putp(cursor);
+    std::fflush(stdout);
+    Resize();
+}
+
+void Terminal::TakeSignalledChanges() {
+    if (m_signals->TakeContinued()) {
+        m_signals->TakeResize();  // the resume looks at the size as well
+        Resume();
+    } else if (m_signals->TakeResize()) {
+        Resize();
+    }
+}
+
 void Terminal::Resize() {
     winsize size{};
     // resizeterm queues a KEY_RESIZE of its own even when nothing changed, and ReadKey answers
@@ -307,6 +371,7 @@ void Terminal::Resize() {
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
         (size.ws_row != LINES || size.ws_col != COLS)) {
         resizeterm(size.ws_row, size.ws_col);
+        KeepCrashBytes();
     }
     clearok(curscr, TRUE);
     m_state->RepaintAll = true;
@@ -317,7 +382,7 @@ void Terminal::Resize() {
 std::string Terminal::ReadKey() {
     State& state = *m_state;
     if (!state.Active) return {};
-    if (m_signals->TakeResize()) Resize();
+    TakeSignalledChanges();
     const TimePoint now = Clock::now();
     // Keys are looked for at every step of the program; a read from the terminal is made at
     // most once a millisecond unless a wait has just seen input.
@@ -340,6 +405,7 @@ std::string Terminal::ReadKey() {
             }
             continue;
         }
+        if (kind == OK && value == EscapeCharacter && DropEscapeSequence()) continue;
         if (std::string key = KeyTextFor(static_cast<char32_t>(value)); !key.empty()) {
             trace::Mark("key", static_cast<long long>(value));
             return key;
@@ -347,19 +413,58 @@ std::string Terminal::ReadKey() {
     }
 }
 
-void Terminal::Wait(TimePoint deadline) {
+// A key whose sequence the terminal's description does not know comes from ncurses as ESC and
+// then the rest of its bytes, which would be taken as keys: with TERM=vt100 in tmux, the tail
+// of F10 opened menu choice 2 and typed "1~". The whole sequence is dropped instead: ESC [ to
+// its final byte, or ESC O and one more. Any other ESC is the Escape key, and what follows it
+// is put back: a key typed right after Escape stays a key.
+bool Terminal::DropEscapeSequence() {
+    wtimeout(stdscr, EscapeDelayMilliseconds);
+    wint_t next = 0;
+    auto read = [&] { return wget_wch(stdscr, &next); };
+    auto putBack = [&](int kind) {
+        if (kind == KEY_CODE_YES) {
+            ungetch(static_cast<int>(next));
+        } else if (kind == OK) {
+            unget_wch(static_cast<wchar_t>(next));
+        }
+    };
+    bool dropped = true;
+    int kind = read();
+    if (kind != OK || (next != '[' && next != 'O')) {
+        putBack(kind);
+        dropped = false;
+    } else if (next == '[') {
+        // Parameters and intermediates (0x20 to 0x3F), then one final byte (0x40 to 0x7E).
+        for (int count = 0; count < LongestEscapeSequence; ++count) {
+            kind = read();
+            if (kind == OK && next >= 0x20 && next <= 0x3F) continue;
+            if (kind != OK || next < 0x20 || next > 0x7E) putBack(kind);
+            break;
+        }
+    } else if (next == 'O') {
+        kind = read();
+        if (kind != OK || next < 0x20 || next > 0x7E) putBack(kind);
+    }
+    nodelay(stdscr, TRUE);
+    return dropped;
+}
+
+void Terminal::Wait(TimePoint deadline, int otherDescriptor) {
     if (!m_state->Active) return;
     const auto remaining = deadline - Clock::now();
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
     const int timeout = static_cast<int>(std::clamp<long long>(milliseconds, 0, 1000));
-    std::array<pollfd, 2> descriptors = {pollfd{STDIN_FILENO, POLLIN, 0},
-                                         pollfd{m_signals->WakeDescriptor(), POLLIN, 0}};
+    // A negative descriptor is left out by poll.
+    std::array<pollfd, 3> descriptors = {pollfd{STDIN_FILENO, POLLIN, 0},
+                                         pollfd{m_signals->WakeDescriptor(), POLLIN, 0},
+                                         pollfd{otherDescriptor, POLLIN, 0}};
     ::poll(descriptors.data(), descriptors.size(), timeout);
     if ((descriptors[1].revents & POLLIN) != 0) m_signals->DrainWakeUps();
     // A terminal that has gone away ends the program as a hang-up would.
     if ((descriptors[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) m_state->HungUp = true;
     m_state->NextReadCheck = {};
-    if (m_signals->TakeResize()) Resize();
+    TakeSignalledChanges();
 }
 
 void Terminal::Bell() {

@@ -10,6 +10,7 @@
 namespace devices {
 
 class SignalWatch;
+class CrashRestore;
 
 // The real terminal, through ncursesw. Built in two stages: the constructor only checks that
 // there is a usable terminal (raising SetupError otherwise), TakeOver switches it to the
@@ -29,19 +30,26 @@ public:
 
     void Present(const console::Screen& screen);
     std::string ReadKey();
-    void Wait(console::TimePoint deadline);
+    // Until a key may be ready, a signal came, the deadline passed, or the other descriptor,
+    // when given, has data.
+    void Wait(console::TimePoint deadline, int otherDescriptor = -1);
     void Bell();
     int PendingSignal() const;
 
 private:
     struct State;
     void Resize();
+    void Resume();
+    void TakeSignalledChanges();
+    bool DropEscapeSequence();
     void ShowSizeNotice();
     bool LargeEnough() const;
     void RedrawBottomRow(const console::Screen& screen) noexcept;
+    void KeepCrashBytes();
 
     std::unique_ptr<State> m_state;
     std::unique_ptr<SignalWatch> m_signals;
+    std::unique_ptr<CrashRestore> m_crashRestore;
 };
 
 }  // namespace devices

@@ -1,7 +1,10 @@
 #include "modes/character_set_editor.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "console/code_page.h"
 #include "console/console.h"
 #include "console/start_file.h"
 #include "shell/frame.h"
@@ -15,9 +18,41 @@ namespace modes {
 using namespace console;
 using shell::PollEvents;
 
+namespace {
+
 // The start file starts the program again with the set on its command line.
 constexpr const char* StartFileName = "start.bat";
 constexpr const char* StartCommand = "vekmc1 ";
+
+bool IsLetterOrFigure(char character) {
+    return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z') ||
+           (character >= '0' && character <= '9');
+}
+
+// The set as a POSIX shell must be given it to hand it back unchanged and run nothing else.
+// Letters and figures in words parted by single blanks are written as they are, as they always
+// were: the shell splits them into words and the command line joins the words with one blank
+// again. Anything else goes in single quotes, where the shell gives every character its own
+// meaning, and a quote inside is closed, given escaped, and opened again.
+std::string ShellWords(std::string_view set) {
+    const bool plain = !set.empty() && set.front() != ' ' && set.back() != ' ' &&
+                       set.find("  ") == std::string_view::npos &&
+                       std::all_of(set.begin(), set.end(), [](char character) {
+                           return character == ' ' || IsLetterOrFigure(character);
+                       });
+    if (plain) return std::string{set};
+    std::string quoted = "'";
+    for (const char character : set) {
+        if (character == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += character;
+        }
+    }
+    return quoted + "'";
+}
+
+}  // namespace
 
 void CharacterSetEditor() {
     shell::Settings& settings = shell::CurrentSettings();
@@ -48,7 +83,8 @@ void CharacterSetEditor() {
     }
     PollEvents();
     settings.CharacterSet = shell::UpperCase(settings.CharacterSet);
-    WriteStartFile(StartFileName, StartCommand + settings.CharacterSet);
+    // Written in the user's encoding, as the command line is read.
+    WriteStartFile(StartFileName, StartCommand + ShellWords(UserText(settings.CharacterSet)));
 }
 
 }  // namespace modes

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "console/code_page.h"
 #include "console/printable.h"
 #include "console/setup_error.h"
 
@@ -248,9 +249,11 @@ Options ParseOptions(int argc, const char* const* argv) {
         Refuse("a character set goes only with the trainer or --render-random, not " +
                Quoted(setWords.front()));
     }
+    // The set comes in the user's encoding; taken into the code page as typed keys are, a
+    // character means the same on the command line as in the set editor.
     for (std::size_t index = 0; index < setWords.size(); ++index) {
         if (index > 0) options.CommandLine += ' ';
-        options.CommandLine += setWords[index];
+        options.CommandLine += console::CodePageText(setWords[index]);
     }
     return options;
 }

@@ -19,8 +19,8 @@ struct SoundOptions {
 
 struct Options {
     Action What = Action::Trainer;
-    // The words that are not options, joined with single blanks: the character set, as the
-    // command line has always given it.
+    // The words that are not options, joined with single blanks and taken from the user's
+    // encoding into the code page: the character set, as the command line has always given it.
     std::string CommandLine;
     SoundOptions Sound;
 

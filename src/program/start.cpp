@@ -15,8 +15,11 @@ using namespace shell;
 namespace {
 
 void SetStartValues(std::string_view commandLine) {
-    console::SetColours(console::LightCyan, console::Blue);
     Settings& settings = CurrentSettings();
+    // Taken before the first step boundary: an F9 pressed as the program starts goes to the
+    // menu at once, and the menu must show the set the program was started with.
+    settings.CharacterSet = CharacterSetFromCommandLine(commandLine);
+    console::SetColours(console::LightCyan, console::Blue);
     PollEvents();
     settings.CharacterSpacing = 3;
     PollEvents();
@@ -25,8 +28,6 @@ void SetStartValues(std::string_view commandLine) {
     settings.GroupSpacing = 3;
     PollEvents();
     settings.GroupGap = console::ClockTick(18.2f);
-    PollEvents();
-    settings.CharacterSet = CharacterSetFromCommandLine(commandLine);
 }
 
 }  // namespace

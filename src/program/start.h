@@ -4,8 +4,8 @@
 
 namespace program {
 
-// Start-up in its order: traps, colours, settings, the character set from the command
-// line, then the main menu. Never returns; the end comes as a ProgramExit.
+// Start-up in its order: traps, the character set from the command line, colours, the
+// settings, then the main menu. Never returns; the end comes as a ProgramExit.
 [[noreturn]] void Start(std::string_view commandLine);
 
 }  // namespace program

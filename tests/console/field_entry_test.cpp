@@ -114,6 +114,24 @@ TEST(FieldEntryTest, AFurtherKeyAfter255CharactersBeeps) {
     EXPECT_EQ(run.Cursor(), "4,16");
 }
 
+// A paste arrives as one burst of keys, all read at the first look. The keyboard used to keep
+// 64 of them and drop the rest, the Enter with them, so that the field went on waiting.
+TEST(FieldEntryTest, APasteUpToTheFieldsLengthArrivesWholeWithItsEnter) {
+    for (const std::size_t length : {79u, 200u, 255u}) {
+        SCOPED_TRACE(length);
+        FieldRun run;
+        std::string pasted;
+        for (std::size_t index = 0; index < length; ++index) {
+            pasted += static_cast<char>('a' + index % 26);
+        }
+        for (const char character : pasted + "\r") {
+            run.keys.PressAt(ClockTick(0), std::string(1, character));
+        }
+        EXPECT_EQ(console::ReadField(), pasted);
+        EXPECT_EQ(run.console.Bells(), 0);
+    }
+}
+
 TEST(FieldEntryTest, MoreThanBlanksAfterTheFieldRedoesTheEntry) {
     FieldRun run;
     EXPECT_EQ(run.Read(3, 5, "A,B\r\"Q\"x\r C \r"), "C");

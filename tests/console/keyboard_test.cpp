@@ -32,6 +32,7 @@ public:
         return next;
     }
     void Wait(console::TimePoint, console::WaitReason) override {}
+    void WaitForData(int, console::TimePoint) override {}
     void Bell() override {}
     console::TonePlayer& Tones() override { return m_tones; }
 

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "e2e/e2e_checks.h"
 #include "e2e/tmux_session.h"
 
@@ -47,15 +53,42 @@ TEST(FileReaderEndToEnd, ShowsTheFileLineByLineAndObeysNothingInIt) {
     ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
 }
 
+// From the menu to the file reader, given the name.
+void NameAFile(Session& session, const std::string& name) {
+    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
+    session.Type("3");
+    ASSERT_TRUE(session.WaitForText("Enter full name")) << session.LastScreen().Dump();
+    session.Type(name);
+    session.SendKey("Enter");
+}
+
+// A named pipe whose writer has written nothing yet: the name and the page head show while
+// the reader waits, and the data is read when it comes. The head used to show only then.
+TEST(FileReaderEndToEnd, ThePageHeadShowsWhileAPipeIsAwaited) {
+    Session session;
+    const std::filesystem::path pipe = session.WorkFolder() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    session.Start();
+    NameAFile(session, "pipe");
+    if (HasFatalFailure()) return;
+    const bool headShown = session.WaitForText("The contents of pipe");
+    EXPECT_TRUE(headShown) << session.LastScreen().Dump();
+    EXPECT_EQ(::write(writer, "E\r", 2), 2);
+    ::close(writer);
+    ASSERT_TRUE(session.WaitForText("Press any key to continue...")) << session.LastScreen().Dump();
+    EXPECT_EQ(session.LastScreen().Text(3, 1, 3), "\u2551E ");
+    session.SendKey("F10");
+    ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
+}
+
 // A name that leads to no file brings the menu straight back, and F10 still works.
 TEST(FileReaderEndToEnd, AMissingFileReturnsToTheMenu) {
     Session session;
     session.Start();
-    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
-    session.Type("3");
-    ASSERT_TRUE(session.WaitForText("Enter full name")) << session.LastScreen().Dump();
-    session.Type("no-such-file.txt");
-    session.SendKey("Enter");
+    NameAFile(session, "no-such-file.txt");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
     session.SendKey("F10");
     ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "e2e/e2e_checks.h"
 #include "e2e/tmux_session.h"
 
@@ -56,6 +58,56 @@ TEST(ResizeEndToEnd, ASmallTerminalShowsANoticeAndTheScreenComesBackWhole) {
     session.SendKey("F10");
     ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
     ExpectRestoredTerminal(session);
+}
+
+// Text the program did not write, as a terminal that reflows its lines brings back on a
+// resize: written straight to the terminal, the cursor kept where the program left it.
+void WriteStrayText(const Session& session, int row, int column) {
+    std::ofstream terminal(session.Query("#{pane_tty}"));
+    terminal << "\x1b"
+                "7\x1b["
+             << row << ';' << column
+             << "Hstray\x1b"
+                "8"
+             << std::flush;
+}
+
+// The notice stands alone on the terminal, and a screen painted whole on a larger terminal
+// has nothing beside or below its frame: the terminal is cleared whole for either.
+TEST(ResizeEndToEnd, TheNoticeAndTheFrameStandAloneOnTheTerminal) {
+    Session session(100, 30);
+    session.Start();
+    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
+    auto onlyTheFrame = [](const Screen& s) {
+        if (s.Columns != 100 || s.Rows != 30 || s.At(1, 1).Glyph != "\u2554") return false;
+        for (int row = 1; row <= s.Rows; ++row) {
+            if (s.Text(row, row <= 25 ? 81 : 1, 100) != std::string(row <= 25 ? 20 : 100, ' '))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(onlyTheFrame(session.LastScreen())) << session.LastScreen().Dump();
+
+    WriteStrayText(session, 1, 60);
+    WriteStrayText(session, 28, 1);
+    ASSERT_TRUE(session.WaitForText("stray")) << session.LastScreen().Dump();
+    session.Resize(70, 20);
+    const std::string notice = "vekmc1 needs a terminal of 80x25; this one is 70x20.";
+    ASSERT_TRUE(session.WaitFor([&](const Screen& s) {
+        if (s.Columns != 70 || s.Row(1) != Padded(notice, 70)) return false;
+        for (int row = 2; row <= s.Rows; ++row) {
+            if (!s.RowIsBlank(row)) return false;
+        }
+        return true;
+    })) << session.LastScreen().Dump();
+
+    WriteStrayText(session, 1, 60);
+    WriteStrayText(session, 20, 1);
+    ASSERT_TRUE(session.WaitForText("stray")) << session.LastScreen().Dump();
+    session.Resize(100, 30);
+    ASSERT_TRUE(session.WaitFor(onlyTheFrame)) << session.LastScreen().Dump();
+    session.SendKey("F10");
+    ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
 }
 
 // Shrunk and enlarged while a sentence is being sent: the sending goes on, and the whole

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <tuple>
 
 #include "e2e/e2e_checks.h"
@@ -71,6 +73,7 @@ std::string SignalName(int signal) {
     case SIGTERM: return "Term";
     case SIGINT: return "Int";
     case SIGHUP: return "Hup";
+    case SIGQUIT: return "Quit";
     default: return std::to_string(signal);
     }
 }
@@ -85,12 +88,77 @@ std::string PlaceName(Place place) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalEndToEnd,
-                         testing::Combine(testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         testing::Combine(testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
                                           testing::Values(Place::Menu, Place::FieldEntry,
                                                           Place::Transmission)),
                          [](const auto& test) {
                              return SignalName(std::get<0>(test.param)) +
                                     PlaceName(std::get<1>(test.param));
+                         });
+
+// Stopped from outside with SIGSTOP, the program cannot give the terminal back, and a
+// job-control shell then takes it: line mode, and its "Stopped" line over the screen. The
+// program used to go on in line mode after SIGCONT, F9 showing as ^[[20~ until Enter; now it
+// takes the terminal over again and paints the screen whole, and keys act at once.
+TEST(StopEndToEnd, AfterAnOutsideStopTheContinueTakesTheTerminalOverAgain) {
+    Session session;
+    session.Start();
+    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
+    const Screen menu = session.LastScreen();
+    session.Signal(SIGSTOP);
+    const std::string terminal = session.Query("#{pane_tty}");
+    ASSERT_EQ(std::system(("stty sane < " + terminal).c_str()), 0);
+    {
+        std::ofstream shell(terminal);
+        shell << "\n[1]+  Stopped                 vekmc1\n$ fg\nvekmc1\n" << std::flush;
+    }
+    ASSERT_TRUE(session.WaitForText("Stopped")) << session.LastScreen().Dump();
+    session.Signal(SIGCONT);
+    ASSERT_TRUE(session.WaitFor([&](const Screen& shown) {
+        for (int row = 1; row <= menu.Rows; ++row) {
+            if (shown.Row(row) != menu.Row(row)) return false;
+        }
+        return true;
+    })) << session.LastScreen().Dump();
+    session.SendKey("F9");
+    session.Type("6");
+    ASSERT_TRUE(session.WaitForText("Please e-mail them to")) << session.LastScreen().Dump();
+    session.SendKey("F10");
+    ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
+    ExpectRestoredTerminal(session);
+}
+
+class CrashSignalEndToEnd : public testing::TestWithParam<int> {};
+
+// A crash signal cannot be left for the program to notice later: a handler puts the terminal
+// back as it is, with calls that are safe there, and the signal then takes its course. The
+// sanitizers' own handlers are turned off, so the signal's default action ends the program.
+TEST_P(CrashSignalEndToEnd, RestoresTheTerminalAndEndsByTheSignal) {
+    const int signal = GetParam();
+    Session session;
+    Launch launch;
+    launch.Environment["ASAN_OPTIONS"] =
+        "detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
+        "handle_abort=0";
+    session.Start(launch);
+    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
+    session.Signal(signal);
+    ASSERT_EQ(session.WaitForExit(), 128 + signal) << session.StandardError();
+    ExpectRestoredTerminal(session);
+    EXPECT_EQ(session.LastScreen().Row(25).rfind(Session::Prompt, 0), 0u)
+        << session.LastScreen().Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashSignalEndToEnd,
+                         testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT),
+                         [](const auto& test) {
+                             switch (test.param) {
+                             case SIGSEGV: return std::string("Segv");
+                             case SIGBUS: return std::string("Bus");
+                             case SIGFPE: return std::string("Fpe");
+                             case SIGILL: return std::string("Ill");
+                             default: return std::string("Abrt");
+                             }
                          });
 
 }  // namespace

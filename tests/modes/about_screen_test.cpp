@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/scoped_environment.h"
 #include "support/scripted_console.h"
 
 namespace {
@@ -35,35 +35,10 @@ console::Screen FreshMenu() {
     return menu.Screen();
 }
 
-// Sets VEKMC1_CONTACT for one scope, or clears it, and puts back what was there.
-class ScopedContact {
-public:
-    explicit ScopedContact(const char* value) {
-        if (const char* old = std::getenv("VEKMC1_CONTACT")) m_old = old;
-        if (value != nullptr) {
-            ::setenv("VEKMC1_CONTACT", value, 1);
-        } else {
-            ::unsetenv("VEKMC1_CONTACT");
-        }
-    }
-    ~ScopedContact() {
-        if (m_old) {
-            ::setenv("VEKMC1_CONTACT", m_old->c_str(), 1);
-        } else {
-            ::unsetenv("VEKMC1_CONTACT");
-        }
-    }
-    ScopedContact(const ScopedContact&) = delete;
-    ScopedContact& operator=(const ScopedContact&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
-
 class AboutScreenTest : public ::testing::Test, protected AboutRun {};
 
 TEST_F(AboutScreenTest, TheBoxStandsOverTheMenu) {
-    ScopedContact contact(nullptr);
+    ScopedEnvironment contact("VEKMC1_CONTACT", nullptr);
     Open();
     EXPECT_EQ(ScreenText(Screen()),
               "╔══════════════════════════════════════════════════════════════════════════════╗\n"
@@ -174,7 +149,7 @@ TEST_F(AboutScreenTest, TheContactLineComesFromTheSetting) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
         ASSERT_EQ(test.Line.size(), 60u);
-        ScopedContact contact(test.Setting ? test.Setting->c_str() : nullptr);
+        ScopedEnvironment contact("VEKMC1_CONTACT", test.Setting ? test.Setting->c_str() : nullptr);
         AboutRun run;
         run.Open();
         EXPECT_EQ(RowText(run.Screen(), 14, 10, 71), "▌" + test.Line + "▐");

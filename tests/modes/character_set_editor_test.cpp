@@ -65,6 +65,7 @@ TEST_F(CharacterSetEditorTest, EveryPathToTheEndWritesTheSetToTheStartFile) {
         std::string CommandLine;
         std::string Typed;
         std::string Set;
+        std::string Written = "";  // the set as the start file holds it, when not as it is
     };
     const Case cases[] = {
         {"a new set, upper-cased", "", "abc123\r", "ABC123"},
@@ -72,13 +73,21 @@ TEST_F(CharacterSetEditorTest, EveryPathToTheEndWritesTheSetToTheStartFile) {
          "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
         {"exactly 36 stay whole", "", "0123456789abcdefghijklmnopqrstuvwxyz\r",
          "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
-        {"only a to z change", "", "@`az[{\r", "@`AZ[{"},
+        {"only a to z change", "", "@`az[{\r", "@`AZ[{", "'@`AZ[{'"},
         {"empty, then Y keeps the set", "XYZ", "\rY", "XYZ"},
         {"empty, then N goes back to the default (45 bytes)", "XYZ", "\rN", DefaultSet},
         {"other keys do not answer the question", "XYZ", "\rq\r \x1bn", DefaultSet},
         {"blanks only are empty", "XYZ", "   \ry", "XYZ"},
         {"outer blanks are dropped", "", "  ab c  \r", "AB C"},
-        {"a quoted set keeps blanks and commas", "", "\"  a,b c  \"\r", "  A,B C  "},
+        {"a quoted set keeps blanks and commas", "", "\"  a,b c  \"\r", "  A,B C  ", "'  A,B C  '"},
+        // Written as it is, a set with shell syntax ran commands when the start file was run.
+        {"letters, figures and single blanks as they are", "", "eta 123\r", "ETA 123"},
+        {"a command after a semicolon", "", "a;b\r", "A;B", "'A;B'"},
+        {"a redirection", "", "a>x\r", "A>X", "'A>X'"},
+        {"a comment sign", "", "#et\r", "#ET", "'#ET'"},
+        {"two blanks", "", "\"e  t\"\r", "E  T", "'E  T'"},
+        {"a quote, closed and given escaped", "", "it's\r", "IT'S", "'IT'\\''S'"},
+        {"expansions", "", "$(x)`y`${z}*\\\r", "$(X)`Y`${Z}*\\", "'$(X)`Y`${Z}*\\'"},
         {"empty quotes are empty", "XYZ", "\"\"\rY", "XYZ"},
         {"an unquoted comma is refused and the set taken again", "", "a,b\rcd\r", "CD"},
     };
@@ -87,7 +96,8 @@ TEST_F(CharacterSetEditorTest, EveryPathToTheEndWritesTheSetToTheStartFile) {
         fs::remove("start.bat");
         EditorRun run;
         run.Edit(test.Typed, test.CommandLine);
-        EXPECT_EQ(StartFile(), "vekmc1 " + test.Set + "\r\n");
+        EXPECT_EQ(StartFile(),
+                  "vekmc1 " + (test.Written.empty() ? test.Set : test.Written) + "\r\n");
         EXPECT_EQ(run.MenuSet(), test.Set);
         EXPECT_EQ(shell::CurrentSettings().CharacterSet, test.Set);
     }

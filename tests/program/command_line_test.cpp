@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "console/key_mapping.h"
 #include "console/setup_error.h"
 #include "program/command_line.h"
 #include "program/options.h"
 #include "program/start.h"
 #include "shell/settings.h"
+#include "support/scoped_environment.h"
 #include "support/scripted_console.h"
 #include "support/temporary_folder.h"
 
@@ -82,6 +84,14 @@ TEST(CommandLineTest, TextGivesTheCharacterSet) {
         StartRun run;
         EXPECT_EQ(run.SetShown(test.CommandLine), test.Set);
     }
+}
+
+// An F9 pressed as the program starts is acted on at start-up's first step boundary, which
+// goes straight to the menu: the set must have been taken from the command line by then.
+TEST(CommandLineTest, F9AsTheProgramStartsKeepsTheCommandLineSet) {
+    StartRun run;
+    run.keys.PressAt(ClockTick(0), key::F9);
+    EXPECT_EQ(run.SetShown("xyz12"), "XYZ12)");
 }
 
 TEST(CommandLineTest, OnlyOneTrailingCarriageReturnIsDropped) {
@@ -181,13 +191,54 @@ TEST(CommandLineTest, RefusalsNameTheValidForm) {
     }
 }
 
-// The set editor writes start.bat with a CR LF line end. Run with sh, the CR stays on the
-// last argument; the set must still come back as it was written. A stand-in vekmc1 on the
-// path records the arguments sh hands over.
-TEST(CommandLineTest, TheStartFileRunBySh) {
+// A character on the command line is taken into the code page as the same character typed
+// into the set editor; the command line used to keep the bytes of its encoding, so that "é1"
+// gave a set of three characters.
+TEST(CommandLineTest, CharactersAreTakenAsTheKeyboardTakesThem) {
+    const ScopedEnvironment utf8("LC_ALL", "C.UTF-8");  // the user's encoding
+    struct Case {
+        const char* Word;
+        std::string Typed;  // the key text the same characters give when typed
+    };
+    const Case cases[] = {
+        {"\u00e91", console::KeyTextFor(U'\u00e9') + "1"},
+        {"\u2591\u00c7\u03c0", console::KeyTextFor(U'\u2591') + console::KeyTextFor(U'\u00c7') +
+                                   console::KeyTextFor(U'\u03c0')},
+        {"\u20ac1", "1"},  // no such character in the code page: dropped, as a typed one is
+        {"a\xff"
+         "b",
+         "a\xff"
+         "b"},  // not a character of the encoding: the byte as it is
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Word);
+        EXPECT_EQ(Text({test.Word}), test.Typed);
+    }
+    EXPECT_EQ(console::KeyTextFor(U'\u20ac'), "");
+    EXPECT_EQ(program::CharacterSetFromCommandLine(Text({"\u00e91"})).size(), 2u);
+}
+
+// Run with sh, start.bat must give back exactly the set that was saved and run nothing else:
+// each printable character inside a set, doubled and at its end, and one beyond ASCII. The
+// line ends with CR LF, and the CR stays on the last argument. A stand-in vekmc1 on the path
+// records the arguments sh hands over; any other command the file ran would leave a file.
+TEST(CommandLineTest, TheStartFileRunByShGivesBackTheSet) {
     const TemporaryFolder inFolder("vekmc1_start_", TemporaryFolder::Current::Enter);
+    const ScopedEnvironment utf8("LC_ALL", "C.UTF-8");  // the user's encoding
     const std::filesystem::path& folder = inFolder.Path();
-    for (const std::string& entered : {std::string("abc123"), std::string("\"q r\"")}) {
+    {
+        std::ofstream standIn("vekmc1");
+        standIn << "#!/bin/sh\nfor word in \"$@\"; do printf '%s\\0' \"$word\"; done > arguments\n";
+    }
+    std::filesystem::permissions("vekmc1", std::filesystem::perms::owner_all);
+    const std::string beyondAscii = console::KeyTextFor(U'\u00e9');  // typed, it is one key
+    std::vector<std::string> entries = {"abc123", "\"q r\"", "A" + beyondAscii + "B"};
+    for (char character = ' '; character <= '~'; ++character) {
+        const std::string set = std::string("A") + character + character + "B" + character;
+        // A double quote cannot stand inside quotes; unquoted, the entry is taken to its end.
+        entries.push_back(character == '"' ? set : "\"" + set + "\"");
+    }
+    for (const std::string& entered : entries) {
         SCOPED_TRACE(entered);
         {
             StartRun editor;
@@ -195,12 +246,12 @@ TEST(CommandLineTest, TheStartFileRunBySh) {
             ASSERT_EQ(RunProgram(), 0);
         }
         const std::string saved = shell::CurrentSettings().CharacterSet;
-        {
-            std::ofstream standIn("vekmc1");
-            standIn
-                << "#!/bin/sh\nfor word in \"$@\"; do printf '%s\\0' \"$word\"; done > arguments\n";
+        if (saved.find(beyondAscii) != std::string::npos) {
+            std::ifstream file("start.bat", std::ios::binary);
+            const std::string written{std::istreambuf_iterator<char>(file), {}};
+            EXPECT_EQ(written, "vekmc1 'A\u00e9B'\r\n");  // in the user's encoding
         }
-        std::filesystem::permissions("vekmc1", std::filesystem::perms::owner_all);
+        std::filesystem::remove("arguments");
         const std::string command = "PATH=\"" + folder.string() + ":$PATH\" sh start.bat";
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::ifstream recorded("arguments", std::ios::binary);
@@ -217,8 +268,8 @@ TEST(CommandLineTest, TheStartFileRunBySh) {
         for (const std::string& word : words) argv.push_back(word.c_str());
         const std::string commandLine =
             program::ParseOptions(static_cast<int>(argv.size()), argv.data()).CommandLine;
-        StartRun restarted;
-        EXPECT_EQ(restarted.SetShown(commandLine), saved + ")");
+        EXPECT_EQ(program::CharacterSetFromCommandLine(commandLine), saved);
+        EXPECT_EQ(inFolder.Names(), (std::vector<std::string>{"arguments", "start.bat", "vekmc1"}));
     }
 }
 

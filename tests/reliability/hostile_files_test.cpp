@@ -130,6 +130,26 @@ TEST_F(HostileFileTest, F9AndF10WorkWhileReadingEndlessDevices) {
     }
 }
 
+// A pipe whose writer is slow: while the reader waits for data, the screen it has drawn, the
+// page head with the name, must show. It used to wait without showing anything, so the head
+// only appeared once data came. Here the data comes only once the head has been shown.
+TEST_F(HostileFileTest, ThePageHeadShowsWhileASlowPipeIsAwaited) {
+    ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+    int writer = ::open("pipe", O_RDWR | O_NONBLOCK);  // a writer, with nothing written yet
+    ASSERT_GE(writer, 0);
+    console.WhenPresented([&](const console::Screen& shown) {
+        if (writer < 0 || RowText(shown, 2, 20, 39) != "The contents of pipe") return;
+        ASSERT_EQ(::write(writer, "E\r", 2), 2);
+        ::close(writer);
+        writer = -1;
+    });
+    keys.Type("3pipe\r");
+    EXPECT_THROW(RunProgram(), ScriptExhausted);
+    if (writer >= 0) ::close(writer);
+    EXPECT_EQ(Inside(3), "E");
+    EXPECT_EQ(Inside(4), "Press any key to continue...");
+}
+
 // A line of 16 MiB (a sparse file of NUL bytes, which are dropped, between two letters) is
 // read through the reader's fixed buffer a piece at a time: no line is ever held whole.
 TEST_F(HostileFileTest, AHugeLineWithoutALineEndIsReadThroughAFixedBuffer) {

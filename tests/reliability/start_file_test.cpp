@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "reliability/reliability_fixture.h"
@@ -45,11 +46,34 @@ TEST_F(StartFileTest, AFolderNotWritableIsFatalAndTheEarlierFileStaysWhole) {
     EXPECT_TRUE(NoTemporaryFileLeft());
 }
 
-// A full disk: a start file linked to /dev/full, where every write fails with no space left.
-TEST_F(StartFileTest, AStartFileLinkedToAFullDeviceIsFatalAndTheLinkStays) {
-    ASSERT_EQ(::symlink("/dev/full", "start.bat"), 0);
-    ExpectFatal(EnterNewSet(), "error 61");
-    EXPECT_EQ(fs::read_symlink("start.bat"), "/dev/full");
+// Only a regular file is replaced. A named pipe used to hold the set editor in its open
+// until someone read it, where F9 and F10 could not reach it; a device took the set in place.
+// Each is refused unopened, whether it is the start file or where a link points.
+TEST_F(StartFileTest, AStartFileThatIsNoRegularFileIsRefusedUnopenedAndStays) {
+    struct Case {
+        std::string Name;
+        std::function<void()> Make;
+    };
+    const Case cases[] = {
+        {"a named pipe", [] { ASSERT_EQ(::mkfifo("start.bat", 0644), 0); }},
+        {"a link to a named pipe",
+         [] {
+             ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+             ASSERT_EQ(::symlink("pipe", "start.bat"), 0);
+         }},
+        {"a link to a full device", [] { ASSERT_EQ(::symlink("/dev/full", "start.bat"), 0); }},
+        {"a link to the null device", [] { ASSERT_EQ(::symlink("/dev/null", "start.bat"), 0); }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.Name);
+        fs::remove("start.bat");
+        fs::remove("pipe");
+        each.Make();
+        const auto before = fs::symlink_status("start.bat").type();
+        ExpectFatal(EnterNewSet(), "error 75");
+        EXPECT_EQ(fs::symlink_status("start.bat").type(), before);
+        EXPECT_TRUE(NoTemporaryFileLeft());
+    }
 }
 
 // A disk that fills up while the new file is written: the file size limit stands in for the
@@ -69,6 +93,17 @@ TEST_F(StartFileTest, ADiskFullWhileWritingLeavesTheEarlierFileWhole) {
     ExpectFatal(ending, "error 61");
     EXPECT_EQ(FileText("start.bat"), EarlierStartFile);
     EXPECT_TRUE(NoTemporaryFileLeft());
+}
+
+// Started in a folder that was then removed: the start file cannot be made. That used to be
+// taken for the missing file of the file reader, so the new set was lost without a word.
+TEST_F(StartFileTest, AFolderRemovedUnderTheProgramIsFatal) {
+    const fs::path gone = fs::absolute("gone");
+    ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
+    fs::current_path(gone);
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+    ExpectFatal(EnterNewSet(), "error 76");
+    EXPECT_FALSE(fs::exists(gone));
 }
 
 TEST_F(StartFileTest, AStartFileThatIsAFolderIsFatalAndTheFolderStays) {

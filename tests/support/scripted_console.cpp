@@ -1,5 +1,7 @@
 #include "support/scripted_console.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -147,6 +149,19 @@ void ScopedConsole::AdvanceTo(TimePoint when) {
 void ScopedConsole::Drain() {
     const auto step = std::chrono::duration_cast<TimePoint::duration>(ClockTick(1.0f));
     while (!m_tone.Idle()) AdvanceTo(m_clock.Now() + step);
+}
+
+void ScopedConsole::Present(const console::Screen& screen) {
+    ++m_presents;
+    if (m_presentWatch) m_presentWatch(screen);
+}
+
+void ScopedConsole::WaitForData(int descriptor, TimePoint deadline) {
+    pollfd ready{descriptor, POLLIN, 0};
+    if (::poll(&ready, 1, 0) > 0) return;
+    TimePoint until = deadline;
+    if (const auto press = m_keys.NextTimedPress()) until = std::min(until, *press);
+    AdvanceTo(until);
 }
 
 void ScopedConsole::Wait(TimePoint deadline, console::WaitReason reason) {

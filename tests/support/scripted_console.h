@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -131,9 +132,16 @@ public:
     // console::Device
     TimePoint Now() override { return m_clock.Now(); }
     float SecondsSinceMidnight() override { return m_clock.SecondsSinceMidnight(); }
-    void Present(const console::Screen&) override { ++m_presents; }
+    void Present(const console::Screen& screen) override;
+    // Called with the screen each time it is presented.
+    void WhenPresented(std::function<void(const console::Screen&)> watch) {
+        m_presentWatch = std::move(watch);
+    }
     std::string ReadKey() override;
     void Wait(TimePoint deadline, console::WaitReason reason) override;
+    // Returns at once when the descriptor has data; otherwise virtual time moves on, as in a
+    // wait for a tone.
+    void WaitForData(int descriptor, TimePoint deadline) override;
     void Bell() override { ++m_bells; }
     console::TonePlayer& Tones() override { return m_tones; }
     int PendingSignal() override { return m_signal; }
@@ -152,6 +160,7 @@ private:
     int m_signal = 0;
     std::chrono::nanoseconds m_pollCost{0};
     std::optional<std::string> m_readFailure;
+    std::function<void(const console::Screen&)> m_presentWatch;
     console::Session m_session;
 };
 
