@@ -137,9 +137,10 @@ TEST_P(CrashSignalEndToEnd, RestoresTheTerminalAndEndsByTheSignal) {
     const int signal = GetParam();
     Session session;
     Launch launch;
-    launch.Environment["ASAN_OPTIONS"] =
-        "detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
-        "handle_abort=0";
+    const std::string ownHandlersOff =
+        "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+    launch.Environment["ASAN_OPTIONS"] = "detect_leaks=0:" + ownHandlersOff;
+    launch.Environment["TSAN_OPTIONS"] = ownHandlersOff;
     session.Start(launch);
     ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
     session.Signal(signal);
