@@ -19,7 +19,11 @@ void SetStartValues(std::string_view commandLine) {
     // Taken before the first step boundary: an F9 pressed as the program starts goes to the
     // menu at once, and the menu must show the set the program was started with.
     settings.CharacterSet = CharacterSetFromCommandLine(commandLine);
-    console::SetColours(console::LightCyan, console::Blue);
+    {
+        // So are the resting colours, or that first menu would be drawn in grey on black.
+        const ScopedTrapSilence untilTheColoursAreSet;
+        console::SetColours(console::LightCyan, console::Blue);
+    }
     PollEvents();
     settings.CharacterSpacing = 3;
     PollEvents();

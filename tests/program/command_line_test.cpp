@@ -88,10 +88,14 @@ TEST(CommandLineTest, TextGivesTheCharacterSet) {
 
 // An F9 pressed as the program starts is acted on at start-up's first step boundary, which
 // goes straight to the menu: the set must have been taken from the command line by then.
-TEST(CommandLineTest, F9AsTheProgramStartsKeepsTheCommandLineSet) {
+// An F9 pressed as the program starts acts at start-up's first step boundary; the set and the
+// resting colours are taken before it, so the menu it brings looks as it always does.
+TEST(CommandLineTest, F9AsTheProgramStartsKeepsTheCommandLineSetAndTheColours) {
     StartRun run;
     run.keys.PressAt(ClockTick(0), key::F9);
     EXPECT_EQ(run.SetShown("xyz12"), "XYZ12)");
+    EXPECT_EQ(RowColours(run.Screen(), 1, 1, 3), "b1b1b1");
+    EXPECT_EQ(RowColours(run.Screen(), 4, 2, 4), "b1b1b1");
 }
 
 TEST(CommandLineTest, OnlyOneTrailingCarriageReturnIsDropped) {
