@@ -80,7 +80,7 @@ ReadProgress ReadProgressFile(const std::filesystem::path& file) {
     ReadProgress result;
     Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (descriptor.Get() < 0) {
-        if (errno != ENOENT) {
+        if (errno != ENOENT && errno != ENOTDIR) {
             result.Found = true;
             result.Problem = Reason("cannot open", file, errno);
         }

@@ -7,40 +7,44 @@ namespace practice {
 std::vector<Column> Align(std::string_view sent, std::string_view typed) {
     const std::size_t rows = sent.size() + 1;
     const std::size_t columns = typed.size() + 1;
-    // cost[i * columns + j]: the fewest edits from the first i sent to the first j typed.
+    // cost(i, j): the fewest edits from what is left of the sent after i characters to what is
+    // left of the typed after j; worked out from the ends, so that the line-up can then be
+    // walked from the start.
     std::vector<int> cost(rows * columns);
     const auto at = [&](std::size_t i, std::size_t j) -> int& { return cost[i * columns + j]; };
-    for (std::size_t i = 0; i < rows; ++i) at(i, 0) = static_cast<int>(i);
-    for (std::size_t j = 0; j < columns; ++j) at(0, j) = static_cast<int>(j);
-    for (std::size_t i = 1; i < rows; ++i) {
-        for (std::size_t j = 1; j < columns; ++j) {
-            const int change = sent[i - 1] == typed[j - 1] ? 0 : 1;
-            at(i, j) = std::min({at(i - 1, j - 1) + change, at(i - 1, j) + 1, at(i, j - 1) + 1});
+    for (std::size_t i = rows; i-- > 0;) {
+        for (std::size_t j = columns; j-- > 0;) {
+            if (i == sent.size() || j == typed.size()) {
+                at(i, j) = static_cast<int>((sent.size() - i) + (typed.size() - j));
+                continue;
+            }
+            const int change = sent[i] == typed[j] ? 0 : 1;
+            at(i, j) = std::min({at(i + 1, j + 1) + change, at(i + 1, j) + 1, at(i, j + 1) + 1});
         }
     }
-    // Back from the end, taking the diagonal whenever it is as cheap as the best.
+    // From the start, a column of both whenever it is as cheap as the best, then a miss: the
+    // learner copies in order, so what is missing is most likely what came last.
     std::vector<Column> line;
-    std::size_t i = sent.size();
-    std::size_t j = typed.size();
-    while (i > 0 || j > 0) {
-        if (i > 0 && j > 0) {
-            const bool same = sent[i - 1] == typed[j - 1];
-            if (at(i, j) == at(i - 1, j - 1) + (same ? 0 : 1)) {
-                line.push_back({sent[i - 1], typed[j - 1], same ? Mark::Right : Mark::Confused});
-                --i;
-                --j;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < sent.size() || j < typed.size()) {
+        if (i < sent.size() && j < typed.size()) {
+            const bool same = sent[i] == typed[j];
+            if (at(i, j) == at(i + 1, j + 1) + (same ? 0 : 1)) {
+                line.push_back({sent[i], typed[j], same ? Mark::Right : Mark::Confused});
+                ++i;
+                ++j;
                 continue;
             }
         }
-        if (i > 0 && at(i, j) == at(i - 1, j) + 1) {
-            line.push_back({sent[i - 1], '\0', Mark::Missed});
-            --i;
+        if (i < sent.size() && at(i, j) == at(i + 1, j) + 1) {
+            line.push_back({sent[i], '\0', Mark::Missed});
+            ++i;
         } else {
-            line.push_back({'\0', typed[j - 1], Mark::Extra});
-            --j;
+            line.push_back({'\0', typed[j], Mark::Extra});
+            ++j;
         }
     }
-    std::reverse(line.begin(), line.end());
     return line;
 }
 
