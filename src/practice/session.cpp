@@ -34,6 +34,7 @@ constexpr int BandHeight = 3;
 constexpr int Bands = 6;
 constexpr int FirstColumn = 3;
 constexpr int LastColumn = 78;
+constexpr int PromptRow = 23;  // under the last band
 constexpr int KeyRow = 24;
 
 // Each group's cell is wide enough for its answer lined up with extras and misses apart.
@@ -127,6 +128,10 @@ public:
         m_start = Current().Now();
         for (int group = 0; group < m_request.Groups; ++group)
             RunGroup(group, drawer.Draw(m_request.GroupSize));
+        // The last group's check stays until the learner has seen it.
+        MoveCursor(PromptRow, 2, 0);
+        WriteText("Press any key for the results...");
+        shell::GetKey(shell::AnyKey);
     }
 
     // Appends the finished groups to the progress file; the reason when they could not be

@@ -106,6 +106,7 @@ TEST_F(PracticeTest, TypedAnswersAreScoredShownAndKept) {
     keys.Type(groups[2].substr(0, 2) + "E\b" + groups[2].substr(2));
     keys.Type(groups[3]);
     keys.Type(wrong + "\r");
+    keys.Type("x");  // after the last group's check
     RunToWait();
 
     // The results screen.
@@ -190,7 +191,7 @@ TEST_F(PracticeTest, AGroupSoundsWithTheGapsOfItsSpacingLevels) {
         request.Spacing = test.Spacing;
         request.GroupSpacing = test.GroupSpacing;
         const std::string group = Groups()[0];
-        run.keys.Type("x" + group);
+        run.keys.Type("x" + group + "x");
         EXPECT_THROW(RunPractice(request), ScriptExhausted);
         std::string expected = test.GroupGap;
         for (const char character : group) {
@@ -246,11 +247,11 @@ TEST_F(PracticeTest, WithNoPlaceToWriteTheResultsStillShowAndTheStatusIsOne) {
     std::ofstream(folder / "plain") << "not a folder";
     request.ProgressFolder = folder / "plain" / "vekmc1";
     request.Groups = 1;
-    keys.Type("x" + Groups()[0]);
+    keys.Type("x" + Groups()[0] + "x");
     RunToWait();
     EXPECT_EQ(Inside(5), "Groups: 1 of 1, 5 characters sent.");
     EXPECT_EQ(Inside(8).rfind("Not kept: cannot make the folder ", 0), 0u) << Inside(8);
-    keys.Type("x" + Groups()[0] + "x");
+    keys.Type("x" + Groups()[0] + "xx");
     const shell::ProgramExit exit = RunToEnd();
     EXPECT_EQ(exit.Status, 1);
     EXPECT_EQ(exit.Report.rfind("vekmc1: the progress was not kept: cannot make the folder ", 0),
@@ -280,7 +281,7 @@ TEST_F(PracticeTest, TheLessonReachedComesFromTheFileAndItsBadLinesAreNoted) {
     ProgramRun set;
     request.Set = PracticeSet("ab5");
     const History history = ReadProgressFile(ProgressFile(state)).Sessions;
-    set.keys.Type("x" + Groups(history)[0] + "x");
+    set.keys.Type("x" + Groups(history)[0] + "xx");
     const shell::ProgramExit exit = RunToEnd();
     EXPECT_EQ(exit.Status, 0);
     EXPECT_EQ(exit.Report, "vekmc1: 1 line of '" + ProgressFile(state).string() +
