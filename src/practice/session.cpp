@@ -165,10 +165,13 @@ private:
                   "   ");
         const int row = m_layout.AnswerRow(group);
         const int column = m_layout.Column(group);
-        MoveCursor(row, column, 1);
+        MoveCursor(row, column, 0);
         const TimePoint start = Current().Now();
         QueueSilence(settings.GroupGap);
+        // What was typed before the group began answers nothing; the cursor shows that the
+        // answer is taken from now on.
         DiscardTypedKeys();
+        MoveCursor(row, column, 1);
         Answer answer(row, column, sent.size());
         {
             ScopedEcho echo(answer);
