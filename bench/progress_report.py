@@ -7,6 +7,7 @@ runs the report on it, piped and on a pseudo-terminal, and prints the fastest of
 """
 
 import argparse
+import datetime
 import os
 import pty
 import random
@@ -27,7 +28,7 @@ def checksum(text):
     return value
 
 
-def session_line(number, lesson, rng):
+def session_line(number, lesson, rng, accuracy=0.9):
     characters = KOCH[: lesson + 1]
     counts = {}
     confusions = {}
@@ -36,18 +37,18 @@ def session_line(number, lesson, rng):
         entry = counts.setdefault(sent, [0, 0, 0])
         entry[0] += 1
         outcome = rng.random()
-        if outcome < 0.9:
+        if outcome < accuracy:
             entry[1] += 1
-        elif outcome < 0.95:
+        elif outcome < (1 + accuracy) / 2:
             entry[2] += 1
         else:
-            typed = rng.choice([c for c in KOCH if c != sent])
+            typed = rng.choice([c for c in characters if c != sent])
             confusions[(sent, typed)] = confusions.get((sent, typed), 0) + 1
     sent = sum(c[0] for c in counts.values())
     right = sum(c[1] for c in counts.values())
-    day, minute = divmod(number, 24 * 60)
-    stamp = "20%02d-%02d-%02dT%02d:%02d:00+0000" % (
-        20 + day // 336, day // 28 % 12 + 1, day % 28 + 1, minute // 60, minute % 60)
+    # Three sessions a day.
+    when = datetime.datetime(2026, 1, 1, 8) + datetime.timedelta(hours=8 * number)
+    stamp = when.strftime("%Y-%m-%dT%H:%M:%S+0000")
     chars = ",".join("%s:%d:%d:%d" % (c, *counts[c]) for c in sorted(counts))
     confused = ",".join("%s>%s:%d" % (a, b, n) for (a, b), n in sorted(confusions.items())) or "-"
     body = ("%s lesson=%d sent=%d right=%d seconds=%.1f wpm=%.1f chars=%s confusions=%s extra=%d"
