@@ -93,7 +93,9 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--keep", help="write the history here and leave it")
     arguments = parser.parse_args()
-    binary = os.path.join(arguments.build, "src", "program", "vekmc1")
+    binary = os.path.join(arguments.build, "vekmc1")
+    if not os.path.exists(binary):
+        binary = os.path.join(arguments.build, "src", "program", "vekmc1")
     folder = arguments.keep or tempfile.mkdtemp(prefix="vekmc1-progress-bench-")
     os.makedirs(folder, exist_ok=True)
     write_history(folder, arguments.sessions)
