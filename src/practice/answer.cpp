@@ -15,15 +15,20 @@ namespace {
 Answer* g_echoing = nullptr;
 bool g_inEcho = false;
 
-// The step hook while a group is sent: the trap check first, as at every boundary, then the
-// keys. The key reads are steps themselves, so the hook must not run again inside them.
+// The step hook while a group is sent: the trap check, as at every boundary, then the keys.
+// Both can pass boundaries of their own (a key read is a step; F10 clears the screen on its
+// way out), where the hook must do no more than the trap check, or a key could be echoed
+// onto the screen the quit has just cleared.
 void EchoStep() {
-    shell::PollEvents();
-    if (g_echoing == nullptr || g_inEcho) return;
+    if (g_echoing == nullptr || g_inEcho) {
+        shell::PollEvents();
+        return;
+    }
     g_inEcho = true;
     struct Reset {
         ~Reset() { g_inEcho = false; }
     } reset;
+    shell::PollEvents();
     for (std::string key = console::PollKey(); !key.empty(); key = console::PollKey()) {
         g_echoing->Take(key);
     }

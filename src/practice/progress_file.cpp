@@ -7,27 +7,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
+
+#include "console/descriptor.h"
 
 namespace practice {
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_descriptor; }
-    int Close() {
-        if (m_descriptor < 0) return 0;
-        return ::close(std::exchange(m_descriptor, -1));
-    }
-
-private:
-    int m_descriptor;
-};
+using console::Descriptor;
 
 std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
