@@ -92,6 +92,19 @@ std::uint32_t SeedFromTheClock() {
     return static_cast<std::uint32_t>(std::lround(SecondsSinceMidnight() * 100.0));
 }
 
+// Joins the ending the program was already on its way to with what the session has to add.
+struct Ending {
+    int Status = 0;
+    std::string Report;
+
+    void Add(int status, const std::string& line) {
+        if (status != 0) Status = status;
+        if (line.empty()) return;
+        if (!Report.empty()) Report += '\n';
+        Report += line;
+    }
+};
+
 class Session {
 public:
     explicit Session(const PracticeRequest& request)
@@ -100,10 +113,7 @@ public:
           m_layout(request.GroupSize) {
         const ReadProgress read = ReadProgressFile(m_file);
         m_history = read.Sessions;
-        if (!read.Problem.empty())
-            m_notes.push_back("the progress so far could not be read: " + read.Problem);
-        if (m_history.UnreadableLines > 0)
-            m_notes.push_back(UnreadableNote(m_file, m_history.UnreadableLines));
+        m_readProblem = read.Problem;
         m_drill = request.Set.empty()
                       ? LessonDrill(request.Lesson.value_or(LessonReached(m_history)))
                       : SetDrill(request.Set);
@@ -154,7 +164,17 @@ public:
                 m_tally, WordsPerMinute(), std::move(problem)};
     }
 
-    const std::vector<std::string>& Notes() const { return m_notes; }
+    // What to say after the session, with why it was not kept: a file that could not be
+    // read is not worth a line of its own when it could not be written either.
+    void AddNotes(Ending& ending, const std::string& problem) const {
+        if (!m_readProblem.empty() && problem.empty()) {
+            ending.Add(0, "vekmc1: the progress so far could not be read: " + m_readProblem);
+        }
+        if (m_history.UnreadableLines > 0) {
+            ending.Add(0, "vekmc1: " + UnreadableNote(m_file, m_history.UnreadableLines));
+        }
+        if (!problem.empty()) ending.Add(1, "vekmc1: the progress was not kept: " + problem);
+    }
 
 private:
     void RunGroup(int group, const std::string& sent) {
@@ -222,7 +242,7 @@ private:
     std::filesystem::path m_file;
     Layout m_layout;
     History m_history;
-    std::vector<std::string> m_notes;
+    std::string m_readProblem;
     Drill m_drill;
     Tally m_tally;
     int m_finished = 0;
@@ -231,24 +251,6 @@ private:
     TimePoint m_start{};
     bool m_kept = false;
 };
-
-// Joins the ending the program was already on its way to with what the session has to add.
-struct Ending {
-    int Status = 0;
-    std::string Report;
-
-    void Add(int status, const std::string& line) {
-        if (status != 0) Status = status;
-        if (line.empty()) return;
-        if (!Report.empty()) Report += '\n';
-        Report += line;
-    }
-};
-
-void AddNotes(Ending& ending, const Session& session, const std::string& problem) {
-    for (const std::string& note : session.Notes()) ending.Add(0, "vekmc1: " + note);
-    if (!problem.empty()) ending.Add(1, "vekmc1: the progress was not kept: " + problem);
-}
 
 }  // namespace
 
@@ -261,14 +263,14 @@ void RunPractice(const PracticeRequest& request) {
     } catch (const shell::ProgramExit& exit) {
         // F10 or a fatal error: the finished groups are kept, and the program goes on ending.
         ending.Add(exit.Status, exit.Report);
-        AddNotes(ending, session, session.Keep());
+        session.AddNotes(ending, session.Keep());
         throw shell::ProgramExit{ending.Status, ending.Report};
     } catch (const console::Interrupted&) {
         session.Keep();
         throw;
     }
     const std::string problem = session.Keep();
-    AddNotes(ending, session, problem);
+    session.AddNotes(ending, problem);
     try {
         shell::RunHandlingErrors([&] {
             ShowResults(session.Summary(problem));
