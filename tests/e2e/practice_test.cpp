@@ -54,10 +54,13 @@ TEST(PracticeEndToEnd, ATwoGroupSessionIsRecordedAsShownAndReported) {
     ASSERT_TRUE(session.WaitForText("Group 1 of 2")) << session.LastScreen().Dump();
     ASSERT_TRUE(WaitForAnswer(session, 3)) << session.LastScreen().Dump();
     // One character typed while the group plays, then Enter: the answer row follows the
-    // typing, and a single character never lines up as an extra.
+    // typing while the group is still being sent (it takes over four seconds), and a single
+    // character never lines up as an extra.
     session.Type("k");
-    ASSERT_TRUE(session.WaitFor([](const Screen& s) { return s.Text(7, 3, 1) == "K"; }))
+    ASSERT_TRUE(session.WaitFor([](const Screen& s) { return s.Text(7, 3, 1) == "K"; }, 2s))
         << session.LastScreen().Dump();
+    EXPECT_EQ(session.LastScreen().Text(6, 2, 78), std::string(78, ' '))
+        << "the group is shown before its answer";
     session.SendKey("Enter");
     ASSERT_TRUE(session.WaitForText("Group 2 of 2")) << session.LastScreen().Dump();
     ASSERT_TRUE(WaitForAnswer(session, 15)) << session.LastScreen().Dump();
