@@ -10,28 +10,13 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/descriptor.h"
 #include "console/file_errors.h"
 #include "console/program_error.h"
 
 namespace console {
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_descriptor; }
-    int Close() {
-        if (m_descriptor < 0) return 0;
-        return ::close(std::exchange(m_descriptor, -1));
-    }
-
-private:
-    int m_descriptor;
-};
 
 // Removes the half-written new file unless it has been renamed into place.
 class TemporaryName {

@@ -1,5 +1,11 @@
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <string>
@@ -12,6 +18,9 @@
 #include "console/signals.h"
 #include "devices/real_device.h"
 #include "devices/terminal.h"
+#include "practice/progress_file.h"
+#include "practice/progress_report.h"
+#include "practice/session.h"
 #include "program/options.h"
 #include "program/start.h"
 #include "shell/traps.h"
@@ -58,6 +67,34 @@ void RunOnTerminal(const std::function<void()>& body, Outcome& outcome) {
     }
 }
 
+practice::PracticeRequest PracticeRequestFrom(const program::Options& options) {
+    practice::PracticeRequest request;
+    request.Lesson = options.Lesson;
+    request.Set = options.Set.value_or("");
+    request.GroupSize = options.GroupSize;
+    request.Groups = options.Groups;
+    request.Spacing = options.Spacing.value_or(practice::DefaultSpacing);
+    request.GroupSpacing = options.GroupSpacing.value_or(practice::DefaultGroupSpacing);
+    request.Seed = options.Seed;
+    request.ProgressFolder = practice::ProgressFolder();
+    request.StartedAt = practice::LocalTimeText(std::chrono::system_clock::now());
+    return request;
+}
+
+// The report goes to standard output as it is, never through the terminal's screen: glyphs
+// and colour only on a UTF-8 terminal, so that a pipe or a file gets plain text.
+void PrintProgress(Outcome& outcome) {
+    std::setlocale(LC_ALL, "");
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    const bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    const practice::PrintedReport report = practice::ReportOnProgress(
+        practice::ProgressFolder(), {terminal && utf8, terminal && utf8});
+    std::fputs(report.Output.c_str(), stdout);
+    std::fflush(stdout);
+    if (!report.Note.empty()) outcome.Messages.push_back(report.Note);
+    outcome.Status = report.Status;
+}
+
 void Run(const program::Options& options, Outcome& outcome) {
     switch (options.What) {
     case program::Action::Help: std::fputs(program::HelpText().data(), stdout); return;
@@ -65,8 +102,12 @@ void Run(const program::Options& options, Outcome& outcome) {
     case program::Action::Trainer:
         RunOnTerminal([&] { program::Start(options.CommandLine); }, outcome);
         return;
-    case program::Action::Practice:
-    case program::Action::Progress:
+    case program::Action::Practice: {
+        const practice::PracticeRequest request = PracticeRequestFrom(options);
+        RunOnTerminal([&] { practice::RunPractice(request); }, outcome);
+        return;
+    }
+    case program::Action::Progress: PrintProgress(outcome); return;
     case program::Action::Render:
     case program::Action::RenderRandom:
         throw console::SetupError{"vekmc1: this build cannot do that yet"};

@@ -10,6 +10,7 @@
 #include "console/code_page.h"
 #include "console/printable.h"
 #include "console/setup_error.h"
+#include "practice/koch.h"
 
 namespace program {
 
@@ -139,7 +140,15 @@ void Take(Options& options, const Spec& spec, std::string_view value) {
     case Name::Lesson:
         options.Lesson = static_cast<int>(WholeNumber(word, value, 1, 35, ""));
         break;
-    case Name::Set: options.Set = std::string(value); break;
+    case Name::Set:
+        options.Set = practice::PracticeSet(value);
+        if (options.Set->empty()) {
+            Refuse(
+                "--set takes the characters to practise, letters A to Z and figures 0 to 9, "
+                "not " +
+                Quoted(value));
+        }
+        break;
     case Name::GroupSize:
         options.GroupSize = static_cast<int>(WholeNumber(word, value, 1, 30, " characters"));
         break;
@@ -241,6 +250,8 @@ Options ParseOptions(int argc, const char* const* argv) {
     if (actions > 1)
         Refuse("only one of --practice, --progress, --render and --render-random at a time");
     CheckFits(options, given);
+    if (options.Lesson && options.Set)
+        Refuse("--practice takes --lesson N or --set CHARS, not both");
     if (options.What == Action::Render || options.What == Action::RenderRandom) {
         if (options.Output.empty()) Refuse("a render needs -o OUTPUT, the file to write");
     }
@@ -277,13 +288,16 @@ std::string_view HelpText() {
            "Copy practice (--practice): groups of random characters are sent, you type what\n"
            "you heard, and each answer is scored; the Koch lessons are climbed as you pass.\n"
            "  --lesson N         lesson 1 to 35 (default: the lesson reached so far)\n"
-           "  --set CHARS        practise these characters instead of a lesson\n"
-           "  --group-size N     characters in a group (default 5)\n"
-           "  --groups N         groups in the session (default 20)\n"
-           "  --spacing N        character spacing level 1 to 5\n"
-           "  --group-spacing N  group spacing level 1 to 5\n"
-           "  --seed N           repeat the same drill\n"
-           "--progress prints the lesson reached and the accuracy kept from your sessions.\n"
+           "  --set CHARS        practise these letters and figures instead of a lesson\n"
+           "  --group-size N     characters in a group, 1 to 30 (default 5)\n"
+           "  --groups N         groups in the session, 1 to 10000 (default 20)\n"
+           "  --spacing N        character spacing level 1 to 5 (default 2)\n"
+           "  --group-spacing N  group spacing level 1 to 5 (default 3)\n"
+           "  --seed N           the same number gives the same groups again\n"
+           "Type each group as you hear it; Enter, or the group's last character, ends the\n"
+           "answer. F9 ends the session early with its results; F10 quits.\n"
+           "--progress prints the lesson reached, a chart of your recent sessions and the\n"
+           "accuracy of each character, from the progress file.\n"
            "\n"
            "Rendering practice audio, as fast as the machine allows:\n"
            "  --render FILE            the file as the file reader plays it (- is standard input)\n"

@@ -153,6 +153,8 @@ TEST(CommandLineTest, ValuesAreTakenWithinTheirRanges) {
     EXPECT_EQ(options.Sound.Pitch, 2000);
     EXPECT_EQ(options.Sound.Volume, 1);
     EXPECT_DOUBLE_EQ(*options.Sound.Speed, 21.84);
+    // A set keeps the characters that sound, upper-cased, once each.
+    EXPECT_EQ(Parse({"--practice", "--set", "h s,h5"}).Set, "HS5");
     const program::Options plain = Parse({});
     EXPECT_EQ(plain.Sound.Pitch, 950);
     EXPECT_EQ(plain.Sound.Volume, 100);
@@ -185,6 +187,9 @@ TEST(CommandLineTest, RefusalsNameTheValidForm) {
         {{"--render", "a"}, "a render needs -o OUTPUT"},
         {{"--practice", "abc"}, "a character set goes only with"},
         {{"--practice=1"}, "--practice takes no value"},
+        {{"--practice", "--set", "?!"}, "--set takes the characters to practise, letters A to Z"},
+        {{"--practice", "--set="}, "not ''"},
+        {{"--practice", "--set", "ab", "--lesson", "2"}, "--lesson N or --set CHARS, not both"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Says);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "practice/progress.h"
+
+namespace practice {
+
+struct Weight {
+    char Character;
+    double Value;  // how often it is drawn, against 1 for a plain character
+};
+
+// The lesson's newest character twice as often; a character whose recent accuracy is below
+// 90% more often in proportion to its error rate (20% wrong, twice as often); neither ever
+// more than three times as often as a plain character. Newest is '\0' for a chosen set.
+inline constexpr double NewestWeight = 2.0;
+inline constexpr double MostWeight = 3.0;
+std::vector<Weight> DrawWeights(std::string_view set, char newest, const History& history);
+
+// Draws groups from the weights; the same seed gives the same groups.
+class GroupDrawer {
+public:
+    GroupDrawer(std::vector<Weight> weights, std::uint32_t seed);
+    std::string Draw(int size);
+
+private:
+    std::vector<Weight> m_weights;
+    double m_total = 0;
+    std::mt19937 m_engine;
+};
+
+}  // namespace practice

@@ -1,0 +1,279 @@
+#include "practice/progress.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "practice/koch.h"
+
+namespace practice {
+
+namespace {
+
+constexpr std::string_view CheckField = " check=";
+
+// FNV-1a: cheap, and any torn or edited line changes it.
+std::uint32_t Checksum(std::string_view text) {
+    std::uint32_t hash = 2166136261u;
+    for (const char character : text) {
+        hash ^= static_cast<unsigned char>(character);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+bool Sounds(char character) {
+    return (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9');
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+// Reads the field "name=value" off the front of the line.
+std::optional<std::string_view> Field(std::string_view& rest, std::string_view name) {
+    const std::size_t end = rest.find(' ');
+    std::string_view field = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (field.size() <= name.size() || !field.starts_with(name) || field[name.size()] != '=') {
+        return std::nullopt;
+    }
+    return field.substr(name.size() + 1);
+}
+
+template <class Number>
+bool Read(std::string_view text, Number& number) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+bool ReadCount(std::string_view text, int& count) { return Read(text, count) && count >= 0; }
+
+// "K:20:19:1,M:18:18:0", or "-" for none.
+bool ReadCharacters(std::string_view text, Tally& score) {
+    if (text == "-") return true;
+    while (!text.empty()) {
+        const std::size_t end = text.find(',');
+        std::string_view item = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (end != std::string_view::npos && text.empty()) return false;
+        if (item.size() < 7 || !Sounds(item[0]) || item[1] != ':') return false;
+        const char character = item[0];
+        item.remove_prefix(2);
+        const std::size_t first = item.find(':');
+        const std::size_t second = item.find(':', first + 1);
+        if (first == std::string_view::npos || second == std::string_view::npos) return false;
+        CharacterScore counts;
+        if (!ReadCount(item.substr(0, first), counts.Sent) ||
+            !ReadCount(item.substr(first + 1, second - first - 1), counts.Right) ||
+            !ReadCount(item.substr(second + 1), counts.Missed) || counts.Sent == 0 ||
+            counts.Right + counts.Missed > counts.Sent) {
+            return false;
+        }
+        if (!score.Characters.emplace(character, counts).second) return false;
+    }
+    return true;
+}
+
+// "H>S:2,5>H:1", or "-" for none.
+bool ReadConfusions(std::string_view text, Tally& score) {
+    if (text == "-") return true;
+    while (!text.empty()) {
+        const std::size_t end = text.find(',');
+        const std::string_view item = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (end != std::string_view::npos && text.empty()) return false;
+        int count = 0;
+        if (item.size() < 5 || !Sounds(item[0]) || item[1] != '>' || !Sounds(item[2]) ||
+            item[0] == item[2] || item[3] != ':' || !ReadCount(item.substr(4), count) ||
+            count == 0) {
+            return false;
+        }
+        if (!score.Confusions.emplace(std::pair{item[0], item[2]}, count).second) return false;
+    }
+    return true;
+}
+
+// What was taken for another character must add up with what was right and missed.
+bool Consistent(const Tally& score) {
+    std::array<int, 256> confused{};
+    for (const auto& [pair, count] : score.Confusions) {
+        confused[static_cast<unsigned char>(pair.first)] += count;
+    }
+    for (const auto& [character, counts] : score.Characters) {
+        if (counts.Right + counts.Missed + confused[static_cast<unsigned char>(character)] !=
+            counts.Sent) {
+            return false;
+        }
+        confused[static_cast<unsigned char>(character)] = 0;
+    }
+    return std::all_of(confused.begin(), confused.end(), [](int count) { return count == 0; });
+}
+
+// "2026-12-22T15:52:03", then an offset such as "+0100" or nothing.
+bool ReadsAsTime(std::string_view text) {
+    constexpr std::string_view Shape = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() < Shape.size()) return false;
+    for (std::size_t k = 0; k < Shape.size(); ++k) {
+        const bool digit = text[k] >= '0' && text[k] <= '9';
+        if (Shape[k] == 'd' ? !digit : text[k] != Shape[k]) return false;
+    }
+    const std::string_view offset = text.substr(Shape.size());
+    return offset.empty() || (offset.size() == 5 && (offset[0] == '+' || offset[0] == '-') &&
+                              std::all_of(offset.begin() + 1, offset.end(),
+                                          [](char c) { return c >= '0' && c <= '9'; }));
+}
+
+}  // namespace
+
+bool Passed(int right, int sent) {
+    return sent >= FewestToPass && static_cast<long long>(right) * 10 >= sent * 9LL;
+}
+
+bool Passed(const SessionRecord& record) {
+    return Passed(record.Score.Right(), record.Score.Sent());
+}
+
+std::string FormatRecord(const SessionRecord& record) {
+    std::string line = record.StartedAt;
+    if (record.Lesson > 0) {
+        line += " lesson=" + std::to_string(record.Lesson);
+    } else {
+        line += " set=" + record.Set;
+    }
+    line += " sent=" + std::to_string(record.Score.Sent());
+    line += " right=" + std::to_string(record.Score.Right());
+    line += " seconds=" + Number(record.Seconds);
+    line += " wpm=" + Number(record.WordsPerMinute);
+    std::string characters;
+    for (const auto& [character, score] : record.Score.Characters) {
+        if (!characters.empty()) characters += ',';
+        characters += std::string(1, character) + ':' + std::to_string(score.Sent) + ':' +
+                      std::to_string(score.Right) + ':' + std::to_string(score.Missed);
+    }
+    line += " chars=" + (characters.empty() ? "-" : characters);
+    std::string confusions;
+    for (const auto& [pair, count] : record.Score.Confusions) {
+        if (!confusions.empty()) confusions += ',';
+        confusions += std::string{pair.first, '>', pair.second, ':'} + std::to_string(count);
+    }
+    line += " confusions=" + (confusions.empty() ? "-" : confusions);
+    line += " extra=" + std::to_string(record.Score.Extra);
+    char check[16];
+    std::snprintf(check, sizeof check, "%08x", Checksum(line));
+    return line + std::string(CheckField) + check + '\n';
+}
+
+std::optional<SessionRecord> ParseRecord(std::string_view line) {
+    const std::size_t checkAt = line.rfind(CheckField);
+    if (checkAt == std::string_view::npos) return std::nullopt;
+    const std::string_view body = line.substr(0, checkAt);
+    std::uint32_t check = 0;
+    const std::string_view checkText = line.substr(checkAt + CheckField.size());
+    if (checkText.size() != 8) return std::nullopt;
+    const auto [end, error] =
+        std::from_chars(checkText.data(), checkText.data() + checkText.size(), check, 16);
+    if (error != std::errc{} || end != checkText.data() + checkText.size() ||
+        check != Checksum(body)) {
+        return std::nullopt;
+    }
+
+    SessionRecord record;
+    std::string_view rest = body;
+    const std::size_t space = rest.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    record.StartedAt = rest.substr(0, space);
+    if (!ReadsAsTime(record.StartedAt)) return std::nullopt;
+    rest.remove_prefix(space + 1);
+    if (rest.starts_with("lesson=")) {
+        const auto lesson = Field(rest, "lesson");
+        if (!lesson || !Read(*lesson, record.Lesson) || record.Lesson < FirstLesson ||
+            record.Lesson > LastLesson) {
+            return std::nullopt;
+        }
+    } else {
+        const auto set = Field(rest, "set");
+        if (!set || PracticeSet(*set) != *set) return std::nullopt;
+        record.Set = *set;
+    }
+    int sent = 0, right = 0;
+    const auto sentText = Field(rest, "sent");
+    const auto rightText = Field(rest, "right");
+    const auto seconds = Field(rest, "seconds");
+    const auto wpm = Field(rest, "wpm");
+    const auto characters = Field(rest, "chars");
+    const auto confusions = Field(rest, "confusions");
+    const auto extra = Field(rest, "extra");
+    if (!sentText || !rightText || !seconds || !wpm || !characters || !confusions || !extra ||
+        !rest.empty() || !ReadCount(*sentText, sent) || !ReadCount(*rightText, right) ||
+        !Read(*seconds, record.Seconds) || !Read(*wpm, record.WordsPerMinute) ||
+        !std::isfinite(record.Seconds) || record.Seconds < 0 ||
+        !std::isfinite(record.WordsPerMinute) || record.WordsPerMinute < 0 ||
+        !ReadCharacters(*characters, record.Score) || !ReadConfusions(*confusions, record.Score) ||
+        !ReadCount(*extra, record.Score.Extra) || !Consistent(record.Score) ||
+        record.Score.Sent() != sent || record.Score.Right() != right) {
+        return std::nullopt;
+    }
+    return record;
+}
+
+History ParseHistory(std::string_view text) {
+    History history;
+    bool first = true;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        const bool header = first && line == ProgressHeader;
+        first = false;
+        if (header || line.empty()) continue;
+        if (std::optional<SessionRecord> record = ParseRecord(line)) {
+            history.Sessions.push_back(std::move(*record));
+        } else {
+            ++history.UnreadableLines;
+        }
+    }
+    return history;
+}
+
+int LessonReached(const History& history) {
+    for (auto session = history.Sessions.rbegin(); session != history.Sessions.rend(); ++session) {
+        if (session->Lesson == 0) continue;
+        return Passed(*session) ? std::min(session->Lesson + 1, LastLesson) : session->Lesson;
+    }
+    return FirstLesson;
+}
+
+std::vector<CharacterAccuracy> RecentScores(const History& history, int attempts) {
+    std::array<RecentScore, 256> scores{};
+    std::array<bool, 256> seen{};
+    std::string order;
+    for (auto session = history.Sessions.rbegin(); session != history.Sessions.rend(); ++session) {
+        for (const auto& [character, counts] : session->Score.Characters) {
+            const auto index = static_cast<unsigned char>(character);
+            RecentScore& score = scores[index];
+            if (!seen[index]) {
+                seen[index] = true;
+                order += character;
+            }
+            const double room = attempts - score.Attempts;
+            if (room <= 0) continue;
+            const double share = std::min(1.0, room / counts.Sent);
+            score.Attempts += counts.Sent * share;
+            score.Right += counts.Right * share;
+        }
+    }
+    std::vector<CharacterAccuracy> list;
+    for (const char character : order) {
+        list.push_back({character, scores[static_cast<unsigned char>(character)]});
+    }
+    return list;
+}
+
+}  // namespace practice

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "practice/progress.h"
+
+namespace practice {
+
+// The folder the progress is kept in: VEKMC1_STATE, else $XDG_STATE_HOME/vekmc1, else
+// ~/.local/state/vekmc1. Empty when none of them can be worked out (no home folder).
+std::filesystem::path ProgressFolderFrom(const char* state, const char* stateHome,
+                                         const char* home);
+std::filesystem::path ProgressFolder();  // from the environment
+std::filesystem::path ProgressFile(const std::filesystem::path& folder);
+
+struct ReadProgress {
+    bool Found = false;   // the file exists
+    History Sessions;     // what could be read of it
+    std::string Problem;  // why it could not be read at all; empty when it could
+};
+ReadProgress ReadProgressFile(const std::filesystem::path& file);
+
+// Appends one line with a single write and syncs it; the file is never rewritten, so a failure
+// costs at most this line. A line torn by an earlier failure is ended first, so that it stays
+// a line of its own. Makes the folder (and the header, for a new file) as needed. Gives the
+// reason when the line was not kept, empty when it was.
+std::string AppendProgressLine(const std::filesystem::path& folder, std::string_view line);
+
+// "1 line of 'FILE' could not be read and was skipped", for the note after a session.
+std::string UnreadableNote(const std::filesystem::path& file, int lines);
+
+}  // namespace practice

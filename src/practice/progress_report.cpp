@@ -1,0 +1,253 @@
+#include "practice/progress_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "practice/koch.h"
+#include "practice/progress_file.h"
+
+namespace practice {
+
+namespace {
+
+constexpr std::size_t ChartSessions = 30;
+constexpr int ChartBands = 9;  // 0% to 90%, a row to each 10%, under the one above 90%
+constexpr int CharacterBarCells = 20;
+constexpr std::size_t ConfusionsShown = 5;
+
+// The eighths of a cell, from none to full, bottom up and left to right.
+constexpr const char* RisingEighths[9] = {" ", "▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
+constexpr const char* WideningEighths[9] = {" ", "▏", "▎", "▍", "▌", "▋", "▊", "▉", "█"};
+
+class Writer {
+public:
+    explicit Writer(ReportStyle style) : m_style(style) {}
+
+    void Text(std::string_view text) { m_out += text; }
+    void Line(std::string_view text = {}) {
+        m_out += text;
+        m_out += '\n';
+    }
+    // Unicode or ASCII, as the style allows.
+    void Glyph(const char* unicode, char ascii) {
+        if (m_style.Unicode) {
+            m_out += unicode;
+        } else {
+            m_out += ascii;
+        }
+    }
+    void Colour(const char* code) {
+        if (m_style.Colour) m_out += code;
+    }
+    void Plain() { Colour("\x1b[0m"); }
+    void Heading(std::string_view text) {
+        Colour("\x1b[1m");
+        m_out += text;
+        Plain();
+        m_out += '\n';
+    }
+    bool Unicode() const { return m_style.Unicode; }
+    std::string Take() { return std::move(m_out); }
+
+private:
+    ReportStyle m_style;
+    std::string m_out;
+};
+
+constexpr const char* Green = "\x1b[32m";
+constexpr const char* Red = "\x1b[31m";
+constexpr const char* Yellow = "\x1b[33m";
+
+double Accuracy(const SessionRecord& session) {
+    const int sent = session.Score.Sent();
+    return sent == 0 ? 0.0 : 100.0 * session.Score.Right() / sent;
+}
+
+std::string Duration(double seconds) {
+    const long long whole = std::llround(seconds);
+    const long long hours = whole / 3600;
+    const long long minutes = whole % 3600 / 60;
+    if (hours > 0) return std::to_string(hours) + " h " + std::to_string(minutes) + " min";
+    if (minutes > 0) return std::to_string(minutes) + " min";
+    return std::to_string(whole) + " s";
+}
+
+std::string Right(std::string text, std::size_t width) {
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    return text;
+}
+
+void WriteSummary(Writer& out, const History& history) {
+    const int lesson = LessonReached(history);
+    out.Line("Lesson reached: " + std::to_string(lesson) + " of " + std::to_string(LastLesson) +
+             " (" + std::string(LessonCharacters(lesson)) + ")");
+    double seconds = 0;
+    for (const SessionRecord& session : history.Sessions) seconds += session.Seconds;
+    const std::size_t count = history.Sessions.size();
+    out.Line("Sessions: " + std::to_string(count) + ", practice time " + Duration(seconds));
+    const SessionRecord& last = history.Sessions.back();
+    char speed[32];
+    std::snprintf(speed, sizeof speed, "%.0f", last.WordsPerMinute);
+    out.Line("Last session: " + last.StartedAt.substr(0, 16) + ", " +
+             (last.Lesson > 0 ? "lesson " + std::to_string(last.Lesson) : "set " + last.Set) +
+             ", " + std::to_string(static_cast<int>(Accuracy(last))) + "% at " + speed +
+             " words per minute");
+}
+
+// One bar per session, oldest on the left: a row above the 90% line, the line itself, and a
+// row to each 10% below it, the top of each bar in eighths of a row.
+void WriteChart(Writer& out, const History& history) {
+    const std::size_t shown = std::min(ChartSessions, history.Sessions.size());
+    const auto first = history.Sessions.end() - static_cast<std::ptrdiff_t>(shown);
+    std::vector<const SessionRecord*> sessions;
+    for (auto session = first; session != history.Sessions.end(); ++session) {
+        sessions.push_back(&*session);
+    }
+    out.Heading("Accuracy of the last " + std::to_string(shown) +
+                (shown == 1 ? " session" : " sessions") + ", oldest first:");
+    const auto cell = [&](const SessionRecord& session, double bottom) {
+        const double filled = std::clamp((Accuracy(session) - bottom) / 10.0, 0.0, 1.0);
+        out.Colour(Passed(session) ? Green : Red);
+        if (out.Unicode()) {
+            out.Text(RisingEighths[static_cast<int>(std::lround(filled * 8))]);
+        } else {
+            out.Text(filled >= 0.5 ? "#" : " ");
+        }
+        out.Plain();
+        out.Text(" ");
+    };
+    const auto row = [&](std::string_view label, double bottom) {
+        out.Text(label);
+        out.Glyph("│", '|');
+        out.Text(" ");
+        for (const SessionRecord* session : sessions) cell(*session, bottom);
+        out.Line();
+    };
+    row("100% ", 90.0);
+    out.Colour(Yellow);
+    out.Text(" 90% ");
+    out.Glyph("┼", '+');
+    out.Glyph("─", '-');
+    for (const SessionRecord* session : sessions) {
+        if (Accuracy(*session) > 90.0) {
+            out.Colour(Passed(*session) ? Green : Red);
+            out.Glyph("█", '#');
+            out.Colour(Yellow);
+        } else {
+            out.Glyph("─", '-');
+        }
+        out.Glyph("─", '-');
+    }
+    out.Plain();
+    out.Line("  pass");
+    for (int band = ChartBands - 1; band >= 0; --band) row("     ", band * 10.0);
+    out.Text("  0% ");
+    out.Glyph("└", '+');
+    for (std::size_t k = 0; k <= sessions.size(); ++k) {
+        out.Glyph("─", '-');
+        out.Glyph("─", '-');
+    }
+    out.Line();
+}
+
+void WriteCharacters(Writer& out, const History& history) {
+    std::vector<CharacterAccuracy> scores = RecentScores(history);
+    const auto accuracy = [](const CharacterAccuracy& entry) {
+        return entry.Score.Attempts > 0 ? entry.Score.Right / entry.Score.Attempts : 0.0;
+    };
+    std::sort(scores.begin(), scores.end(), [&](const auto& a, const auto& b) {
+        if (accuracy(a) != accuracy(b)) return accuracy(a) < accuracy(b);
+        return KochRank(a.Character) < KochRank(b.Character);
+    });
+    out.Line();
+    out.Heading("Characters, weakest first, each over its last " + std::to_string(RecentAttempts) +
+                " attempts:");
+    for (const CharacterAccuracy& entry : scores) {
+        const double fraction = accuracy(entry);
+        out.Text("  ");
+        out.Text(std::string(1, entry.Character));
+        out.Text(out.Unicode() ? "  " : "  [");
+        out.Colour(fraction >= 0.9 ? Green : Red);
+        if (out.Unicode()) {
+            const long eighths = std::lround(fraction * CharacterBarCells * 8);
+            for (long k = 0; k < CharacterBarCells; ++k) {
+                out.Text(WideningEighths[std::clamp(eighths - k * 8, 0L, 8L)]);
+            }
+        } else {
+            const long cells = std::lround(fraction * CharacterBarCells);
+            for (long k = 0; k < CharacterBarCells; ++k) out.Text(k < cells ? "#" : ".");
+        }
+        out.Plain();
+        out.Text(out.Unicode() ? " " : "]");
+        out.Line(Right(std::to_string(static_cast<int>(fraction * 100)) + "%", 5) + "  " +
+                 std::to_string(std::llround(entry.Score.Right)) + " of " +
+                 std::to_string(std::llround(entry.Score.Attempts)));
+    }
+}
+
+void WriteConfusions(Writer& out, const History& history) {
+    const std::size_t shown = std::min(ChartSessions, history.Sessions.size());
+    std::map<std::pair<char, char>, int> confusions;
+    for (auto session = history.Sessions.end() - static_cast<std::ptrdiff_t>(shown);
+         session != history.Sessions.end(); ++session) {
+        for (const auto& [pair, count] : session->Score.Confusions) confusions[pair] += count;
+    }
+    out.Line();
+    const std::vector<Confusion> most = MostFrequent(confusions, ConfusionsShown);
+    if (most.empty()) {
+        out.Heading("No character was taken for another in the last " + std::to_string(shown) +
+                    (shown == 1 ? " session." : " sessions."));
+        return;
+    }
+    out.Heading("Taken for another most often, over the last " + std::to_string(shown) +
+                (shown == 1 ? " session:" : " sessions:"));
+    for (const Confusion& confusion : most) {
+        out.Line("  " + std::string(1, confusion.Sent) + " copied as " + confusion.Typed +
+                 Right(std::to_string(confusion.Count), 7));
+    }
+}
+
+}  // namespace
+
+std::string ProgressReport(const History& history, ReportStyle style) {
+    Writer out(style);
+    if (history.Sessions.empty()) {
+        out.Line("No session has been kept yet.");
+        return out.Take();
+    }
+    WriteSummary(out, history);
+    out.Line();
+    WriteChart(out, history);
+    WriteCharacters(out, history);
+    WriteConfusions(out, history);
+    return out.Take();
+}
+
+PrintedReport ReportOnProgress(const std::filesystem::path& folder, ReportStyle style) {
+    PrintedReport printed;
+    if (folder.empty()) {
+        printed.Output = "No progress kept yet: there is no home folder (set VEKMC1_STATE).\n";
+        return printed;
+    }
+    const std::filesystem::path file = ProgressFile(folder);
+    const ReadProgress read = ReadProgressFile(file);
+    if (!read.Found) {
+        printed.Output = "No progress kept yet: there is no file '" + file.string() + "'.\n";
+        return printed;
+    }
+    if (!read.Problem.empty()) {
+        printed.Note = "vekmc1: the progress could not be read: " + read.Problem;
+        printed.Status = 1;
+        return printed;
+    }
+    printed.Output = ProgressReport(read.Sessions, style);
+    if (read.Sessions.UnreadableLines > 0) {
+        printed.Note = "vekmc1: " + UnreadableNote(file, read.Sessions.UnreadableLines);
+    }
+    return printed;
+}
+
+}  // namespace practice

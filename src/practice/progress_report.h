@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "practice/progress.h"
+
+namespace practice {
+
+// Block glyphs and colour for a UTF-8 terminal; plain ASCII without colour otherwise.
+struct ReportStyle {
+    bool Unicode = false;
+    bool Colour = false;
+};
+
+// The lesson reached, sessions and practice time; a chart of the accuracy of the last 30
+// sessions with the 90% line; each character's accuracy over its last 200 attempts, weakest
+// first; the most frequent confusions.
+std::string ProgressReport(const History& history, ReportStyle style);
+
+struct PrintedReport {
+    std::string Output;  // for standard output
+    std::string Note;    // for standard error; empty when there is nothing to say
+    int Status = 0;      // 1 when the file is there but cannot be read
+};
+// The report on the progress file in the folder, or the one line that says there is none yet.
+PrintedReport ReportOnProgress(const std::filesystem::path& folder, ReportStyle style);
+
+}  // namespace practice

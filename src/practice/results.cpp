@@ -1,0 +1,145 @@
+#include "practice/results.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/console.h"
+#include "console/glyphs.h"
+#include "console/palette.h"
+#include "practice/progress.h"
+#include "shell/frame.h"
+#include "shell/text.h"
+
+namespace practice {
+
+namespace {
+
+using namespace console;
+
+constexpr int TableRow = 10;
+constexpr int TableRows = 12;  // three columns of twelve hold the last lesson's 36 characters
+constexpr int TableColumnWidth = 26;
+constexpr int BarCells = 10;  // a cell to each 10%, a half cell for 5% more
+constexpr int PassingPercent = 90;
+
+std::string Bar(int percent) {
+    std::string bar(static_cast<std::size_t>(percent / 10), static_cast<char>(glyph::FullBlock));
+    if (percent % 10 >= 5) bar += static_cast<char>(glyph::LeftHalf);
+    bar.resize(BarCells, static_cast<char>(glyph::LightShade));
+    return bar;
+}
+
+std::string Padded(std::string text, int width) {
+    text.resize(static_cast<std::size_t>(width), ' ');
+    return text;
+}
+
+void WriteCharacterTable(const Results& results) {
+    std::vector<char> order;
+    for (const auto& [character, score] : results.Score.Characters) order.push_back(character);
+    std::stable_sort(order.begin(), order.end(), [&](char a, char b) {
+        return results.Practised.Characters.find(a) < results.Practised.Characters.find(b);
+    });
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const CharacterScore& score = results.Score.Characters.at(order[k]);
+        const int percent = Percent(score.Right, score.Sent);
+        MoveCursor(TableRow + static_cast<int>(k) % TableRows,
+                   2 + static_cast<int>(k) / TableRows * TableColumnWidth);
+        WriteText(std::string{order[k], ' '});
+        if (percent < PassingPercent) SetColours(Yellow, Blue);
+        WriteText(Bar(percent));
+        SetColours(LightCyan, Blue);
+        std::string figures = " " + std::to_string(percent) + "%";
+        figures.insert(1, 5 - figures.size(), ' ');
+        const std::string counts =
+            " " + std::to_string(score.Right) + "/" + std::to_string(score.Sent);
+        if (figures.size() + counts.size() <= TableColumnWidth - 13) figures += counts;
+        WriteText(figures);
+    }
+}
+
+std::string ConfusionLine(const Tally& score) {
+    const std::vector<Confusion> most = MostFrequent(score.Confusions, 3);
+    if (most.empty()) return "No character was taken for another.";
+    std::string line = "Taken for another most often:";
+    for (std::size_t k = 0; k < most.size(); ++k) {
+        line += k == 0 ? " " : ", ";
+        line += std::string{most[k].Sent} + " as " + most[k].Typed + " (" +
+                std::to_string(most[k].Count) + ")";
+    }
+    return line + ".";
+}
+
+std::string Verdict(const Results& results) {
+    const int lesson = results.Practised.Lesson;
+    if (lesson == 0) return "A chosen set does not move the lesson on.";
+    const int sent = results.Score.Sent();
+    const std::string stays = " The next session stays at lesson " + std::to_string(lesson) + ".";
+    if (sent < FewestToPass) {
+        return "Not passed: " + std::to_string(FewestToPass) + " characters are needed." + stays;
+    }
+    if (!Passed(results.Score.Right(), sent)) return "Not passed: 90% is needed." + stays;
+    if (lesson >= LastLesson) return "Passed, and that was the last lesson." + stays;
+    return "Passed! The next session starts at lesson " + std::to_string(lesson + 1) + ".";
+}
+
+}  // namespace
+
+void WriteDrillLine(int row, const Drill& drill) {
+    MoveCursor(row, 2);
+    if (drill.Lesson == 0) {
+        WriteText("Set: " + drill.Characters);
+        return;
+    }
+    WriteText("Lesson " + std::to_string(drill.Lesson) + " of " + std::to_string(LastLesson) +
+              ": " + drill.Characters.substr(0, drill.Characters.size() - 1));
+    SetColours(Yellow, Blue);
+    WriteText(std::string{drill.Characters.back()});
+    SetColours(LightCyan, Blue);
+}
+
+void ShowResults(const Results& results) {
+    SetColours(LightCyan, Blue);
+    shell::DrawFrame();
+    MoveCursor(2, 22, 0);
+    WriteLine("Copy Practice: Results");
+    WriteDrillLine(4, results.Practised);
+    const int sent = results.Score.Sent();
+    MoveCursor(5, 2);
+    std::string groups = "Groups: " + std::to_string(results.GroupsFinished) + " of " +
+                         std::to_string(results.Groups);
+    if (results.GroupsFinished < results.Groups) groups += " (ended early)";
+    WriteText(groups + ", " + std::to_string(sent) + " characters sent.");
+    if (results.GroupsFinished > 0) {
+        const int right = results.Score.Right();
+        int missed = 0;
+        for (const auto& [character, score] : results.Score.Characters) missed += score.Missed;
+        MoveCursor(6, 2);
+        WriteText("Accuracy: " + std::to_string(Percent(right, sent)) + "% (" +
+                  std::to_string(right) + " right, " + std::to_string(missed) + " missed, " +
+                  std::to_string(sent - right - missed) + " taken for another, " +
+                  std::to_string(results.Score.Extra) + " extra)");
+        MoveCursor(7, 2);
+        WriteText("Effective speed: " + std::to_string(std::lround(results.WordsPerMinute)) +
+                  " words per minute");
+        MoveCursor(9, 2);
+        WriteText("Accuracy by character:");
+        WriteCharacterTable(results);
+        MoveCursor(22, 2);
+        WriteText(ConfusionLine(results.Score));
+    }
+    if (!results.Problem.empty()) {
+        SetColours(Yellow, Blue);
+        MoveCursor(8, 2);
+        WriteText(Padded("Not kept: " + results.Problem, 78));
+        SetColours(LightCyan, Blue);
+    }
+    SetColours(Yellow, Blue);
+    MoveCursor(23, 2);
+    WriteText(Verdict(results));
+    SetColours(LightCyan, Blue);
+    MoveCursor(24, 2);
+    WriteText("Press any key to end...");
+}
+
+}  // namespace practice

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "practice/koch.h"
+#include "practice/scoring.h"
+
+namespace practice {
+
+// "Lesson 5 of 35: KMURES", the newest character marked, or "Set: ABC", from column 2.
+void WriteDrillLine(int row, const Drill& drill);
+
+struct Results {
+    Drill Practised;
+    int GroupsFinished = 0;
+    int Groups = 0;
+    Tally Score;
+    double WordsPerMinute = 0;
+    std::string Problem;  // why the progress was not kept; empty when it was
+};
+
+// The results screen: accuracy and speed, a bar for each character, the most frequent
+// confusions and the verdict, then the closing line. Waits for nothing.
+void ShowResults(const Results& results);
+
+}  // namespace practice

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "practice/draw.h"
+#include "practice/koch.h"
+#include "practice/progress.h"
+
+namespace {
+
+using namespace practice;
+
+TEST(LessonsTest, EachLessonAddsTheNextCharacterOfTheOrder) {
+    EXPECT_EQ(LessonCharacters(1), "KM");
+    EXPECT_EQ(NewestCharacter(1), 'M');
+    EXPECT_EQ(LessonCharacters(2), "KMU");
+    EXPECT_EQ(LessonCharacters(20), "KMURESNAPTLWIJZFOYVG5");
+    EXPECT_EQ(LastLesson, 35);
+    EXPECT_EQ(LessonCharacters(35).size(), 36u);
+    EXPECT_EQ(NewestCharacter(35), 'X');
+    // Every character the program sounds, once each.
+    std::string sorted(LessonCharacters(35));
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+}
+
+TEST(LessonsTest, AChosenSetKeepsTheCharactersThatSoundOnce) {
+    EXPECT_EQ(PracticeSet("hs5"), "HS5");
+    EXPECT_EQ(PracticeSet("a b,a?B"), "AB");
+    EXPECT_EQ(PracticeSet("?!. "), "");
+    EXPECT_EQ(PracticeSet("\xc3\xa9"), "");  // é: two bytes, neither a letter
+}
+
+// A history of one session in which each character was sent 100 times with the given number
+// right.
+History OneSession(const std::map<char, int>& right) {
+    SessionRecord session;
+    session.Lesson = 1;
+    for (const auto& [character, count] : right) {
+        session.Score.Characters[character] = {100, count, 100 - count};
+    }
+    return {{session}, 0};
+}
+
+TEST(LessonsTest, TheNewestAndTheWeakCharactersAreDrawnMoreOften) {
+    struct Case {
+        const char* Name;
+        int RightOf100;  // the character's recent accuracy; -1 for none
+        bool Newest;
+        double Weight;
+    };
+    const Case cases[] = {
+        {"not practised yet", -1, false, 1.0},
+        {"the newest", -1, true, 2.0},
+        {"at 90%", 90, false, 1.0},
+        {"at 85%: 15% wrong", 85, false, 1.5},
+        {"at 75%: 25% wrong", 75, false, 2.5},
+        {"at 40%: at most three times", 40, false, 3.0},
+        {"the newest at 85%: at most three times", 85, true, 3.0},
+        {"the newest at 95%", 95, true, 2.0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const History history =
+            test.RightOf100 < 0 ? History{} : OneSession({{'K', test.RightOf100}});
+        const std::vector<Weight> weights = DrawWeights("KM", test.Newest ? 'K' : '\0', history);
+        ASSERT_EQ(weights.size(), 2u);
+        EXPECT_EQ(weights[0].Character, 'K');
+        EXPECT_DOUBLE_EQ(weights[0].Value, test.Weight);
+        EXPECT_DOUBLE_EQ(weights[1].Value, 1.0);
+    }
+}
+
+TEST(LessonsTest, DrawnWithAFixedSeedTheNewestComesOutAboutTwiceAsOften) {
+    const Drill lesson = LessonDrill(4);  // K M U R E, E the newest
+    GroupDrawer drawer(DrawWeights(lesson.Characters, lesson.Newest, {}), 12345);
+    std::map<char, int> counts;
+    for (int group = 0; group < 2000; ++group) {
+        for (const char character : drawer.Draw(5)) ++counts[character];
+    }
+    EXPECT_EQ(counts.size(), 5u);
+    for (const char character : std::string("KMUR")) {
+        SCOPED_TRACE(character);
+        EXPECT_NEAR(static_cast<double>(counts['E']) / counts[character], 2.0, 0.15);
+    }
+    // The same seed, the same groups.
+    GroupDrawer first(DrawWeights("KMURE", 'E', {}), 99);
+    GroupDrawer second(DrawWeights("KMURE", 'E', {}), 99);
+    EXPECT_EQ(first.Draw(30), second.Draw(30));
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "practice/progress.h"
+#include "practice/progress_file.h"
+#include "support/temporary_folder.h"
+
+namespace {
+
+using namespace practice;
+using testing_support::TemporaryFolder;
+namespace fs = std::filesystem;
+
+SessionRecord Session(int lesson, int sent, int right,
+                      std::string startedAt = "2026-01-02T03:04:05+0100") {
+    SessionRecord record;
+    record.StartedAt = std::move(startedAt);
+    record.Lesson = lesson;
+    record.Seconds = 300;
+    record.WordsPerMinute = 12.5;
+    record.Score.Characters['K'] = {sent, right, sent - right};
+    return record;
+}
+
+std::string Text(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void Write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(ProgressTest, ASessionLineReadsBackAsItWasWritten) {
+    SessionRecord record = Session(5, 0, 0);
+    record.Score.Characters.clear();
+    record.Score.Add(Align("HSHSE", "SSHE"));
+    record.Score.Add(Align("55", "5H5"));
+    // The check is pinned: a change to it would make every file kept so far unreadable.
+    const std::string line = FormatRecord(record);
+    EXPECT_EQ(line,
+              "2026-01-02T03:04:05+0100 lesson=5 sent=7 right=5 seconds=300.0 wpm=12.5 "
+              "chars=5:2:2:0,E:1:1:0,H:2:1:0,S:2:1:1 confusions=H>S:1 extra=1 check=e71b13ac\n");
+    const std::optional<SessionRecord> back = ParseRecord(line.substr(0, line.size() - 1));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->StartedAt, record.StartedAt);
+    EXPECT_EQ(back->Lesson, 5);
+    EXPECT_EQ(back->Score, record.Score);
+
+    SessionRecord set = record;
+    set.Lesson = 0;
+    set.Set = "HS5E";
+    const std::string setLine = FormatRecord(set);
+    EXPECT_NE(setLine.find(" set=HS5E sent=7 "), std::string::npos) << setLine;
+    const std::optional<SessionRecord> setBack = ParseRecord(setLine.substr(0, setLine.size() - 1));
+    ASSERT_TRUE(setBack);
+    EXPECT_EQ(setBack->Set, "HS5E");
+}
+
+// A line cut short, changed by hand, or not the program's own is skipped and counted; the
+// lines around it still count.
+TEST(ProgressTest, LinesThatCannotBeReadAreSkippedAndCounted) {
+    std::string good = FormatRecord(Session(3, 30, 29));
+    good.pop_back();
+    std::string edited = good;
+    edited.replace(edited.find("right=29"), 8, "right=30");
+    const struct {
+        const char* Name;
+        std::string Line;
+    } bad[] = {
+        {"torn", good.substr(0, good.size() / 2)},
+        {"torn inside the check", good.substr(0, good.size() - 3)},
+        {"edited", edited},
+        {"foreign", "shopping: eggs, milk"},
+        {"an old header", "vekmc1 progress 0"},
+        {"blanks", "   "},
+    };
+    for (const auto& line : bad) {
+        SCOPED_TRACE(line.Name);
+        const History history = ParseHistory(std::string(ProgressHeader) + "\n" + good + "\n" +
+                                             line.Line + "\n" + good + "\n");
+        EXPECT_EQ(history.Sessions.size(), 2u);
+        EXPECT_EQ(history.UnreadableLines, 1);
+    }
+    // A torn last line has no line end.
+    const History torn = ParseHistory(good + "\n" + good.substr(0, 40));
+    EXPECT_EQ(torn.Sessions.size(), 1u);
+    EXPECT_EQ(torn.UnreadableLines, 1);
+}
+
+TEST(ProgressTest, TheLessonReachedFollowsTheLatestLessonSession) {
+    SessionRecord set = Session(0, 100, 100);
+    set.Set = "AB";
+    const struct {
+        const char* Name;
+        std::vector<SessionRecord> Sessions;
+        int Reached;
+    } cases[] = {
+        {"no session", {}, 1},
+        {"passed at 90%", {Session(5, 100, 90)}, 6},
+        {"failed at 89%", {Session(5, 100, 89)}, 5},
+        {"too few characters", {Session(5, 24, 24)}, 5},
+        {"25 characters are enough", {Session(5, 25, 23)}, 6},
+        {"a lesson chosen lower, passed", {Session(9, 100, 95), Session(3, 100, 95)}, 4},
+        {"a set session does not count", {Session(5, 100, 95), set}, 6},
+        {"the last lesson passed", {Session(35, 100, 100)}, 35},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        EXPECT_EQ(LessonReached({test.Sessions, 0}), test.Reached);
+    }
+}
+
+// The last 200 attempts: the newest session whole, the older one in proportion.
+TEST(ProgressTest, RecentAccuracyIsOverTheLast200Attempts) {
+    const History history{{Session(1, 300, 150), Session(1, 100, 100)}, 0};
+    const std::vector<CharacterAccuracy> scores = RecentScores(history);
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_DOUBLE_EQ(scores[0].Score.Attempts, 200.0);
+    EXPECT_DOUBLE_EQ(scores[0].Score.Right, 150.0);
+}
+
+class ProgressFileTest : public ::testing::Test {
+protected:
+    TemporaryFolder folder{"vekmc1-progress-"};
+    fs::path state = folder / "state" / "vekmc1";
+    fs::path file = ProgressFile(state);
+    std::string line = FormatRecord(Session(2, 50, 48));
+};
+
+TEST_F(ProgressFileTest, TheFolderAndTheHeaderAreMadeAndEachSessionAppended) {
+    EXPECT_EQ(AppendProgressLine(state, line), "");
+    EXPECT_EQ(AppendProgressLine(state, line), "");
+    EXPECT_EQ(Text(file), std::string(ProgressHeader) + "\n" + line + line);
+    EXPECT_EQ(fs::status(state).permissions() & fs::perms::all, fs::perms::owner_all);
+    const ReadProgress read = ReadProgressFile(file);
+    EXPECT_TRUE(read.Found);
+    EXPECT_EQ(read.Sessions.Sessions.size(), 2u);
+    EXPECT_FALSE(ReadProgressFile(folder / "none").Found);
+}
+
+// A line torn by a crash has no line end: the next session starts a line of its own, so the
+// torn one costs only itself.
+TEST_F(ProgressFileTest, ASessionAfterATornLineStartsALineOfItsOwn) {
+    fs::create_directories(state);
+    Write(file, std::string(ProgressHeader) + "\n" + line + line.substr(0, 30));
+    EXPECT_EQ(AppendProgressLine(state, line), "");
+    const ReadProgress read = ReadProgressFile(file);
+    EXPECT_EQ(read.Sessions.Sessions.size(), 2u);
+    EXPECT_EQ(read.Sessions.UnreadableLines, 1);
+}
+
+TEST_F(ProgressFileTest, NoPlaceToWriteGivesTheReason) {
+    Write(folder / "plain", "a file, not a folder");
+    const std::string reason = AppendProgressLine(folder / "plain" / "vekmc1", line);
+    EXPECT_NE(reason.find("cannot make the folder"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("Not a directory"), std::string::npos) << reason;
+    EXPECT_NE(AppendProgressLine("", line).find("VEKMC1_STATE"), std::string::npos);
+}
+
+// A full disk: the progress file linked to /dev/full, where every write fails.
+TEST_F(ProgressFileTest, AFullDeviceGivesTheReason) {
+    fs::create_directories(state);
+    fs::create_symlink("/dev/full", file);
+    const std::string reason = AppendProgressLine(state, line);
+    EXPECT_NE(reason.find("No space left on device"), std::string::npos) << reason;
+}
+
+// A disk that fills up within the line: the file size limit stands in for it, so the test
+// runs as any user. The part that was written is taken back, and the history stays whole.
+TEST_F(ProgressFileTest, ADiskFullWithinTheLineLeavesTheHistoryAsItWas) {
+    ASSERT_EQ(AppendProgressLine(state, line), "");
+    const std::string before = Text(file);
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = before.size() + 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string reason = AppendProgressLine(state, line);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousHandler);
+    EXPECT_NE(reason.find("cannot write"), std::string::npos) << reason;
+    EXPECT_EQ(Text(file), before);
+}
+
+TEST(ProgressFolderTest, TheStateFolderComesFromTheEnvironment) {
+    EXPECT_EQ(ProgressFolderFrom("/x/y", "/s", "/h"), "/x/y");
+    EXPECT_EQ(ProgressFolderFrom(nullptr, "/s", "/h"), "/s/vekmc1");
+    EXPECT_EQ(ProgressFolderFrom("", "relative", "/h"), "/h/.local/state/vekmc1");
+    EXPECT_EQ(ProgressFolderFrom(nullptr, nullptr, nullptr), "");
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "practice/draw.h"
+#include "practice/koch.h"
+#include "practice/progress.h"
+#include "practice/progress_file.h"
+#include "practice/session.h"
+#include "support/scripted_console.h"
+#include "support/temporary_folder.h"
+
+namespace {
+
+using namespace testing_support;
+using namespace practice;
+namespace fs = std::filesystem;
+
+// The timeline with each run of silences joined into one, as it is heard: the session queues
+// its gaps a tick at a time.
+std::string Heard(const std::string& timeline) {
+    std::istringstream notes(timeline);
+    std::string heard;
+    double silence = 0;
+    const auto flush = [&] {
+        if (silence == 0) return;
+        std::ostringstream ticks;
+        ticks << silence;
+        heard += (heard.empty() ? "" : " ") + ("0x" + ticks.str());
+        silence = 0;
+    };
+    for (std::string note; notes >> note;) {
+        if (note.rfind("0x", 0) == 0) {
+            silence += std::stod(note.substr(2));
+            continue;
+        }
+        flush();
+        heard += (heard.empty() ? "" : " ") + note;
+    }
+    flush();
+    return heard;
+}
+
+class PracticeTest : public ::testing::Test, protected ProgramRun {
+protected:
+    PracticeTest() {
+        request.Lesson = 2;
+        request.Groups = 5;
+        request.Seed = 11;
+        request.ProgressFolder = state;
+        request.StartedAt = "2026-01-02T03:04:05+0100";
+    }
+
+    // The groups the session draws, from the same weights and seed.
+    std::vector<std::string> Groups(const History& history = {}) const {
+        const Drill drill =
+            request.Set.empty() ? LessonDrill(*request.Lesson) : SetDrill(request.Set);
+        GroupDrawer drawer(DrawWeights(drill.Characters, drill.Newest, history), *request.Seed);
+        std::vector<std::string> groups;
+        for (int k = 0; k < request.Groups; ++k) groups.push_back(drawer.Draw(request.GroupSize));
+        return groups;
+    }
+
+    // Runs until the keys run out: at the results screen's wait, once the session is over.
+    void RunToWait() {
+        EXPECT_THROW(RunPractice(request), ScriptExhausted) << ScreenText(Screen());
+    }
+    shell::ProgramExit RunToEnd() {
+        try {
+            RunPractice(request);
+        } catch (const shell::ProgramExit& exit) {
+            return exit;
+        }
+    }
+
+    std::vector<std::string> KeptLines() const {
+        std::ifstream file(ProgressFile(state));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+        return lines;
+    }
+
+    TemporaryFolder folder{"vekmc1-practice-"};
+    fs::path state = folder / "state";
+    PracticeRequest request;
+};
+
+std::string Lower(std::string text) {
+    for (char& character : text) character = static_cast<char>(std::tolower(character));
+    return text;
+}
+
+// Five groups of lesson 2: four copied right (one in lower case, one corrected with
+// Backspace), one with a character taken for another and one missed. 23 of 25 is 92%: passed.
+TEST_F(PracticeTest, TypedAnswersAreScoredShownAndKept) {
+    const std::vector<std::string> groups = Groups();
+    const char other = groups[4][0] == 'K' ? 'M' : 'K';
+    const std::string wrong = std::string(1, other) + groups[4].substr(1, 3);  // the last missed
+    keys.Type("x");
+    keys.Type(groups[0]);
+    keys.Type(Lower(groups[1]));
+    keys.Type(groups[2].substr(0, 2) + "E\b" + groups[2].substr(2));
+    keys.Type(groups[3]);
+    keys.Type(wrong + "\r");
+    keys.Type("x");  // after the last group's check
+    RunToWait();
+
+    // The results screen.
+    EXPECT_EQ(Inside(2), "                    Copy Practice: Results");
+    EXPECT_EQ(Inside(4), "Lesson 2 of 35: KMU");
+    EXPECT_EQ(Inside(5), "Groups: 5 of 5, 25 characters sent.");
+    EXPECT_EQ(Inside(6), "Accuracy: 92% (23 right, 1 missed, 1 taken for another, 0 extra)");
+    EXPECT_EQ(Inside(7).rfind("Effective speed: ", 0), 0u);
+    EXPECT_EQ(Inside(8), "");
+    EXPECT_EQ(Inside(9), "Accuracy by character:");
+    EXPECT_EQ(Inside(10).substr(0, 2), "K ");
+    EXPECT_EQ(Inside(11).substr(0, 2), "M ");
+    EXPECT_EQ(Inside(12).substr(0, 2), "U ");
+    EXPECT_EQ(Inside(22), std::string("Taken for another most often: ") + groups[4][0] + " as " +
+                              other + " (1).");
+    EXPECT_EQ(Inside(23), "Passed! The next session starts at lesson 3.");
+    EXPECT_EQ(Inside(24), "Press any key to end...");
+
+    // The line kept, read back.
+    const std::vector<std::string> lines = KeptLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], ProgressHeader);
+    EXPECT_EQ(lines[1].rfind("2026-01-02T03:04:05+0100 lesson=2 sent=25 right=23 ", 0), 0u)
+        << lines[1];
+    const std::optional<SessionRecord> kept = ParseRecord(lines[1]);
+    ASSERT_TRUE(kept);
+    Tally expected;
+    for (int k = 0; k < 4; ++k) expected.Add(Align(groups[k], groups[k]));
+    expected.Add(Align(groups[4], wrong));
+    EXPECT_EQ(kept->Score, expected);
+    EXPECT_GT(kept->Seconds, 0);
+    EXPECT_GT(kept->WordsPerMinute, 0);
+    EXPECT_EQ(LessonReached({{*kept}, 0}), 3);
+}
+
+// Each checked group shows under the sent one: right in the resting colours, what is wrong or
+// missing in yellow on red, an extra character with a blank above it.
+TEST_F(PracticeTest, TheAnswerIsLinedUpUnderTheSentGroup) {
+    request.Groups = 3;
+    const std::vector<std::string> groups = Groups();
+    std::string extra = groups[1];
+    extra.erase(1, 1);
+    extra.insert(3, "E");
+    // The third group waits for its answer when the keys run out.
+    keys.Type("x" + groups[0].substr(0, 3) + "\r" + extra);
+    RunToWait();
+    const std::string dot = "\u2219";
+    std::string sentRow = " " + groups[0] + std::string(7, ' ');
+    std::string answerRow = " " + groups[0].substr(0, 3) + dot + dot + std::string(7, ' ');
+    for (const Column& column : Align(groups[1], extra)) {
+        sentRow += column.How == Mark::Extra ? ' ' : column.Sent;
+        answerRow += column.How == Mark::Missed ? dot : std::string(1, column.Typed);
+    }
+    EXPECT_EQ(Inside(4), "Group 3 of 3");
+    EXPECT_EQ(Inside(6), sentRow);
+    EXPECT_EQ(Inside(7), answerRow);
+    EXPECT_EQ(RowColours(Screen(), 7, 3, 7), "b1b1b1e4e4");
+    EXPECT_EQ(Screen().CursorRow(), 7);
+    EXPECT_EQ(Screen().CursorColumn(), 27);
+    EXPECT_TRUE(Screen().CursorVisible());
+}
+
+// The sound of a group is the sender's, with the gaps of the spacing levels: the group gap
+// before it, the character gap after each character.
+TEST_F(PracticeTest, AGroupSoundsWithTheGapsOfItsSpacingLevels) {
+    const struct {
+        int Spacing;
+        int GroupSpacing;
+        const char* Gap;       // after each character, its last element's tick included
+        const char* GroupGap;  // before the group
+    } cases[] = {
+        {DefaultSpacing, DefaultGroupSpacing, "0x7", "0x12"},
+        {5, 1, "0x24", "0x1"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Spacing);
+        ProgramRun run;
+        request.Set = "KM";
+        request.Lesson.reset();
+        request.Groups = 1;
+        request.GroupSize = 2;
+        request.Spacing = test.Spacing;
+        request.GroupSpacing = test.GroupSpacing;
+        const std::string group = Groups()[0];
+        run.keys.Type("x" + group + "x");
+        EXPECT_THROW(RunPractice(request), ScriptExhausted);
+        std::string expected = test.GroupGap;
+        for (const char character : group) {
+            expected += character == 'K' ? " 950x4 0x1 950x1 0x1 950x4 " : " 950x4 0x1 950x4 ";
+            expected += test.Gap;
+        }
+        EXPECT_EQ(Heard(run.tone.Timeline()), expected);
+        fs::remove_all(state);
+    }
+}
+
+// F9 ends the groups and the results follow; F10 ends the program at once. Either way the
+// groups finished are kept, and the one under way is not.
+TEST_F(PracticeTest, EndedEarlyTheFinishedGroupsAreKept) {
+    for (const std::string& ending : {key::F9, key::F10}) {
+        SCOPED_TRACE(ending == key::F9 ? "F9" : "F10");
+        ProgramRun run;
+        request.Groups = 3;
+        const std::vector<std::string> groups = Groups();
+        run.keys.Type("x" + groups[0]);
+        run.keys.Press(ending);
+        if (ending == key::F9) {
+            EXPECT_THROW(RunPractice(request), ScriptExhausted);
+            EXPECT_EQ(run.Inside(5), "Groups: 1 of 3 (ended early), 5 characters sent.");
+            EXPECT_EQ(run.Inside(6),
+                      "Accuracy: 100% (5 right, 0 missed, 0 taken for another, 0 extra)");
+            EXPECT_EQ(run.Inside(23),
+                      "Not passed: 25 characters are needed. The next session "
+                      "stays at lesson 2.");
+        } else {
+            const shell::ProgramExit exit = RunToEnd();
+            EXPECT_EQ(exit.Status, 0);
+            EXPECT_EQ(exit.Report, "");
+        }
+        const std::vector<std::string> lines = KeptLines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[1].find(" lesson=2 sent=5 right=5 "), std::string::npos) << lines[1];
+        fs::remove_all(state);
+    }
+}
+
+// Nothing finished, nothing kept: F9 at the first prompt.
+TEST_F(PracticeTest, ASessionEndedBeforeItsFirstGroupKeepsNothing) {
+    keys.Press(key::F9);
+    RunToWait();
+    EXPECT_EQ(Inside(5), "Groups: 0 of 5 (ended early), 0 characters sent.");
+    EXPECT_EQ(Inside(6), "");
+    EXPECT_FALSE(fs::exists(state));
+}
+
+// The session runs and shows its results; the end says why the progress was not kept.
+TEST_F(PracticeTest, WithNoPlaceToWriteTheResultsStillShowAndTheStatusIsOne) {
+    std::ofstream(folder / "plain") << "not a folder";
+    request.ProgressFolder = folder / "plain" / "vekmc1";
+    request.Groups = 1;
+    keys.Type("x" + Groups()[0] + "x");
+    RunToWait();
+    EXPECT_EQ(Inside(5), "Groups: 1 of 1, 5 characters sent.");
+    EXPECT_EQ(Inside(8).rfind("Not kept: cannot make the folder ", 0), 0u) << Inside(8);
+    keys.Type("x" + Groups()[0] + "xx");
+    const shell::ProgramExit exit = RunToEnd();
+    EXPECT_EQ(exit.Status, 1);
+    EXPECT_EQ(exit.Report.rfind("vekmc1: the progress was not kept: cannot make the folder ", 0),
+              0u)
+        << exit.Report;
+    EXPECT_EQ(exit.Report.find('\n'), std::string::npos);
+}
+
+// A line that cannot be read is skipped, with a note at the end; the rest of the file still
+// counts: here it has reached lesson 4, and a set session leaves it there.
+TEST_F(PracticeTest, TheLessonReachedComesFromTheFileAndItsBadLinesAreNoted) {
+    SessionRecord passed;
+    passed.StartedAt = "2026-01-01T10:00:00+0100";
+    passed.Lesson = 3;
+    passed.Score.Characters['K'] = {30, 30, 0};
+    fs::create_directories(state);
+    std::ofstream(ProgressFile(state)) << ProgressHeader << "\n"
+                                       << FormatRecord(passed) << "someone's note\n";
+    request.Lesson.reset();
+    request.Groups = 1;
+    keys.Type("x");
+    keys.Press(key::F9);
+    RunToWait();
+    EXPECT_EQ(Inside(4), "Lesson 4 of 35: KMURE");
+    EXPECT_EQ(RowColours(Screen(), 4, 18, 22), "b1b1b1b1e1");  // the newest character marked
+
+    ProgramRun set;
+    request.Set = PracticeSet("ab5");
+    const History history = ReadProgressFile(ProgressFile(state)).Sessions;
+    set.keys.Type("x" + Groups(history)[0] + "xx");
+    const shell::ProgramExit exit = RunToEnd();
+    EXPECT_EQ(exit.Status, 0);
+    EXPECT_EQ(exit.Report, "vekmc1: 1 line of '" + ProgressFile(state).string() +
+                               "' could not be read and was skipped");
+    const std::vector<std::string> lines = KeptLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[3].find(" set=AB5 "), std::string::npos) << lines[3];
+    EXPECT_EQ(LessonReached(ReadProgressFile(ProgressFile(state)).Sessions), 4);
+}
+
+}  // namespace
