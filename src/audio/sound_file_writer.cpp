@@ -72,7 +72,7 @@ std::optional<SoundFormat> FormatOfName(std::string_view name) {
     return std::nullopt;
 }
 
-std::string_view FormatEndings() { return ".wav, .flac, .ogg, .opus and .mp3"; }
+std::string_view FormatEndings() { return ".wav, .flac, .ogg, .opus or .mp3"; }
 
 std::string_view EndingOf(SoundFormat format) { return EntryOf(format).Ending; }
 
@@ -181,20 +181,25 @@ SoundFileWriter::SoundFileWriter(int descriptor, const std::string& name,
     SF_INFO format{};
     format.samplerate = shape.SampleRate;
     format.channels = 1;
-    format.format = EntryOf(shape.Format).Code;
+    // A WAV header counts to 4 GiB, twelve hours at 48 kHz; a longer render becomes RF64,
+    // and anything shorter is still written as a plain WAV file.
+    const bool wav = shape.Format == SoundFormat::Wav;
+    format.format = wav ? SF_FORMAT_RF64 | SF_FORMAT_PCM_16 : EntryOf(shape.Format).Code;
     m_file->Handle = ::sf_open_virtual(&io, SFM_WRITE, &format, m_file.get());
     if (m_file->Handle == nullptr) {
         Fail(::sf_strerror(nullptr));
         return;
     }
     Prepare(m_file->Handle);
+    if (wav) ::sf_command(m_file->Handle, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     if (shape.Format == SoundFormat::Mp3 && shape.Bitrate) {
-        int mode = SF_BITRATE_MODE_CONSTANT;
+        // The level first: setting the mode applies the level again, and fails while none is set.
         double level = Mp3CompressionFor(shape.SampleRate, *shape.Bitrate);
-        if (::sf_command(m_file->Handle, SFC_SET_BITRATE_MODE, &mode, sizeof mode) != SF_TRUE ||
-            ::sf_command(m_file->Handle, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) !=
-                SF_TRUE) {
-            Fail(::sf_strerror(m_file->Handle));
+        int mode = SF_BITRATE_MODE_CONSTANT;
+        if (::sf_command(m_file->Handle, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) !=
+                SF_TRUE ||
+            ::sf_command(m_file->Handle, SFC_SET_BITRATE_MODE, &mode, sizeof mode) != SF_TRUE) {
+            Fail("the encoder does not take " + std::to_string(*shape.Bitrate) + " kbit/s");
         }
     }
 }

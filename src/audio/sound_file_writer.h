@@ -13,7 +13,7 @@ enum class SoundFormat { Wav, Flac, Ogg, Opus, Mp3 };
 // The format that a file name's ending asks for (".wav", ".flac", ".ogg", ".opus", ".mp3", in
 // any case); empty for any other ending.
 std::optional<SoundFormat> FormatOfName(std::string_view name);
-// The endings as a message lists them: ".wav, .flac, .ogg, .opus and .mp3".
+// The endings as a message lists them: ".wav, .flac, .ogg, .opus or .mp3".
 std::string_view FormatEndings();
 std::string_view EndingOf(SoundFormat format);
 

@@ -96,6 +96,11 @@ void RunRender(const program::Options& options, Outcome& outcome) {
         render::Render(request, [&] { return signals.TerminatingSignal(); });
     outcome.Status = rendered.Status;
     if (!rendered.Message.empty()) outcome.Messages.push_back(rendered.Message);
+    if (!rendered.Sent.empty() &&
+        (std::fputs(rendered.Sent.c_str(), stdout) < 0 || std::fflush(stdout) != 0)) {
+        outcome.Status = 1;
+        outcome.Messages.push_back("vekmc1: the characters sent could not be written out");
+    }
 }
 
 void Run(const program::Options& options, Outcome& outcome) {

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <span>
+#include <utility>
 
 #include "audio/sound_file_writer.h"
 #include "console/console.h"
@@ -133,7 +134,7 @@ Outcome Render(const Request& request, const std::function<int()>& pendingSignal
             console::TextFile file = OpenInput(request.Input);
             const std::string shownName = request.Input == "-" ? "standard input" : request.Input;
             if (!file.DataLeft()) {
-                return {1, "vekmc1: there is no text in " + Quoted(shownName) + " to render"};
+                return {1, "vekmc1: there is no text in " + Quoted(shownName) + " to render", {}};
             }
             partDone = [&]() -> std::optional<double> {
                 if (!file.Size() || *file.Size() == 0) return std::nullopt;
@@ -159,16 +160,11 @@ Outcome Render(const Request& request, const std::function<int()>& pendingSignal
         if (!writer->Finish()) console::Fail(console::DeviceIoError, writer->Failure());
         console::ThrowIfSignalled(device);
         output->PutInPlace();
-        bar.Clear();
-        if (!sent.empty() && (std::fwrite(sent.data(), 1, sent.size(), stdout) != sent.size() ||
-                              std::fflush(stdout) != 0)) {
-            return {1, "vekmc1: the characters sent could not be written to standard output"};
-        }
-        return {};
+        return {0, {}, std::move(sent)};
     } catch (const console::ProgramError& error) {
-        return {1, "vekmc1: " + error.Cause};
+        return {1, "vekmc1: " + error.Cause, {}};
     } catch (const console::Interrupted& interrupted) {
-        return {128 + interrupted.Signal, ""};
+        return {128 + interrupted.Signal, {}, {}};
     }
 }
 

@@ -32,13 +32,15 @@ struct Request {
 struct Outcome {
     int Status = 0;
     std::string Message;  // one line for standard error; empty when there is nothing to say
+    // The random characters sent, for standard output once the file is in place: groups
+    // parted by blanks, thirteen to a line.
+    std::string Sent;
 };
 
 // Renders as fast as the machine allows, without taking the terminal over, and puts the file
 // in place only once it is whole. Raises SetupError (exit status 2) for an output that cannot
 // have the format or rate asked for, or that is the input itself; any other failure is status
-// 1 with its message, a terminating signal 128 plus its number. The random characters sent are
-// written to standard output once the file is in place.
+// 1 with its message, a terminating signal 128 plus its number.
 Outcome Render(const Request& request, const std::function<int()>& pendingSignal);
 
 // Refuses, with SetupError, what the output's format cannot take.

@@ -181,6 +181,41 @@ TEST(CommandLineTest, RefusalsNameTheValidForm) {
     }
 }
 
+TEST(CommandLineTest, SoundAndRenderRangesAtTheirEdges) {
+    struct Case {
+        const char* Option;
+        const char* Value;
+        bool Taken;
+    };
+    const Case cases[] = {
+        {"--pitch", "200", true},     {"--pitch", "199", false},   {"--pitch", "2000", true},
+        {"--pitch", "2001", false},   {"--pitch", "950.5", false}, {"--volume", "1", true},
+        {"--volume", "0", false},     {"--volume", "100", true},   {"--volume", "101", false},
+        {"--speed", "5", true},       {"--speed", "4.99", false},  {"--speed", "100", true},
+        {"--speed", "100.01", false}, {"--speed", "21.84", true},  {"--speed", "inf", false},
+        {"--speed", "30wpm", false},  {"--speed", "", false},      {"--rate", "8000", true},
+        {"--rate", "7999", false},    {"--rate", "192000", true},  {"--rate", "192001", false},
+        {"--bitrate", "8", true},     {"--bitrate", "7", false},   {"--bitrate", "320", true},
+        {"--bitrate", "321", false},  {"--bitrate", "16k", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.Option) + " " + test.Value);
+        const std::string said =
+            Refusal({"--render", "book.txt", "-o", "book.mp3", test.Option, test.Value});
+        EXPECT_EQ(said.empty(), test.Taken) << said;
+        if (!test.Taken) {
+            EXPECT_NE(said.find(std::string(test.Option) + " takes "), std::string::npos);
+        }
+    }
+    const program::Options rendering = Parse(
+        {"--render-random", "12", "-o", "x.mp3", "--rate", "11025", "--bitrate", "16", "eta"});
+    EXPECT_EQ(rendering.Rate, 11025);
+    EXPECT_EQ(rendering.Bitrate, 16);
+    EXPECT_EQ(rendering.CommandLine, "eta");
+    EXPECT_NE(Refusal({"--bitrate", "16"}).find("--bitrate goes with --render or --render-random"),
+              std::string::npos);
+}
+
 // The set editor writes start.bat with a CR LF line end. Run with sh, the CR stays on the
 // last argument; the set must still come back as it was written. A stand-in vekmc1 on the
 // path records the arguments sh hands over.
