@@ -48,6 +48,10 @@ const FormatEntry& EntryOf(SoundFormat format) {
 // kilobytes at a time, and an hour of audio is hundreds of megabytes.
 constexpr std::size_t PendingLimit = 256 * 1024;
 
+// A WAV file counts its bytes in 32 bits; past that libsndfile would write on with a size
+// that has wrapped round, and the file would read as a short one. Room is kept for the header.
+constexpr std::int64_t WavLongest = (std::int64_t{0xFFFFFFFF} - 4096) / 2;
+
 // libsndfile turns a compression level from 0 to 1 into a constant MP3 bit rate by
 // Highest - level * (Highest - Lowest), truncated; half a kbit/s of margin makes the
 // truncation land on the rate asked for.
@@ -181,17 +185,14 @@ SoundFileWriter::SoundFileWriter(int descriptor, const std::string& name,
     SF_INFO format{};
     format.samplerate = shape.SampleRate;
     format.channels = 1;
-    // A WAV header counts to 4 GiB, twelve hours at 48 kHz; a longer render becomes RF64,
-    // and anything shorter is still written as a plain WAV file.
-    const bool wav = shape.Format == SoundFormat::Wav;
-    format.format = wav ? SF_FORMAT_RF64 | SF_FORMAT_PCM_16 : EntryOf(shape.Format).Code;
+    format.format = EntryOf(shape.Format).Code;
     m_file->Handle = ::sf_open_virtual(&io, SFM_WRITE, &format, m_file.get());
     if (m_file->Handle == nullptr) {
         Fail(::sf_strerror(nullptr));
         return;
     }
     Prepare(m_file->Handle);
-    if (wav) ::sf_command(m_file->Handle, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    if (shape.Format == SoundFormat::Wav) m_wavFramesLeft = WavLongest;
     if (shape.Format == SoundFormat::Mp3 && shape.Bitrate) {
         // The level first: setting the mode applies the level again, and fails while none is set.
         double level = Mp3CompressionFor(shape.SampleRate, *shape.Bitrate);
@@ -221,6 +222,13 @@ void SoundFileWriter::Fail(const std::string& reason) {
 bool SoundFileWriter::Write(std::span<const float> samples) {
     if (!m_failure.empty()) return false;
     const auto count = static_cast<sf_count_t>(samples.size());
+    if (m_wavFramesLeft) {
+        if (count > *m_wavFramesLeft) {
+            Fail("a WAV file ends at 4 GiB of samples; a .flac file holds more");
+            return false;
+        }
+        *m_wavFramesLeft -= count;
+    }
     if (::sf_writef_float(m_file->Handle, samples.data(), count) != count ||
         m_file->SystemError != 0) {
         Fail(m_file->SystemError != 0 ? std::strerror(m_file->SystemError)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<File> m_file;
     std::string m_name;
     std::string m_failure;
+    std::optional<std::int64_t> m_wavFramesLeft;  // a written WAV's room, in 16-bit samples
 };
 
 }  // namespace audio
