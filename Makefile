@@ -3,6 +3,7 @@
 #   make test   install what is missing, build with the sanitizers, run every test
 #   make bench  build for speed and measure the figures in bench/results.md
 #   make install [PREFIX=/usr/local] [DESTDIR=...]
+#   make deb    build the Debian package vekmc1_VERSION_ARCH.deb here (checked with lintian)
 #   make fuzz   build the libFuzzer targets with clang, run each FUZZ_SECONDS (default 60)
 
 PREFIX ?= /usr/local
@@ -10,15 +11,18 @@ BUILD := build
 TEST_BUILD := build-test
 BENCH_BUILD := build-bench
 FUZZ_BUILD := build-fuzz
+DEB_BUILD := build-deb
 FUZZ_SECONDS ?= 60
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 PACKAGES := g++ cmake pkg-config libncurses-dev portaudio19-dev libsndfile1-dev \
             libgtest-dev libgmock-dev tmux
-BENCH_PACKAGES := libbenchmark-dev pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
+BENCH_PACKAGES := libbenchmark-dev pulseaudio pulseaudio-utils alsa-utils libasound2-plugins \
+                  ebook2cw
+DEB_PACKAGES := dpkg-dev debhelper fakeroot lintian
 FUZZ_PACKAGES := clang libclang-rt-14-dev cmake
 
-.PHONY: all deps bench-deps build run test bench fuzz install clean
+.PHONY: all deps bench-deps build run test bench fuzz install deb clean
 
 all: build
 
@@ -79,5 +83,17 @@ fuzz:
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# dpkg-buildpackage writes beside the source tree, so it builds a copy of the tree inside
+# $(DEB_BUILD); the package is copied out to the top of the source folder.
+deb:
+	$(call install-missing,$(PACKAGES) $(DEB_PACKAGES))
+	rm -rf $(DEB_BUILD) && mkdir -p $(DEB_BUILD)/vekmc1
+	tar -cf - --exclude=./.git --exclude='./build*' --exclude='./vekmc1_*.deb' . \
+	  | tar -xf - -C $(DEB_BUILD)/vekmc1
+	cd $(DEB_BUILD)/vekmc1 && DEB_BUILD_OPTIONS=parallel=$(JOBS) dpkg-buildpackage -b -us -uc
+	rm -f vekmc1_*.deb
+	cp $(DEB_BUILD)/vekmc1_*.deb .
+	if command -v lintian >/dev/null 2>&1; then lintian --fail-on error vekmc1_*.deb; fi
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
