@@ -71,6 +71,7 @@ bench: bench-deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVEKMC1_TESTS=OFF -DVEKMC1_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run-benchmarks $(BENCH_BUILD)
+	bench/render_speed.py $(BENCH_BUILD)
 
 # Each target runs under AddressSanitizer and UndefinedBehaviorSanitizer; its corpus is kept
 # in fuzz/corpus/TARGET, and a crashing input lands in $(FUZZ_BUILD)/crashes.

@@ -15,8 +15,6 @@ int g_tonePitch = ToneFrequency;
 
 void SetTonePitch(int frequency) { g_tonePitch = frequency; }
 
-int TonePitch() { return g_tonePitch; }
-
 double TickSecondsAt(double wordsPerMinute) { return 1.2 / wordsPerMinute; }
 
 void SendMorse(std::string& text, float count) {

@@ -13,7 +13,6 @@ inline constexpr console::ClockTick ElementGap{1.0f};
 
 // The pitch of every dot and dash: ToneFrequency unless the command line asks for another.
 void SetTonePitch(int frequency);
-int TonePitch();
 
 // The length of a tick at a character speed: a dot is one tick, and by the PARIS rule a dot
 // lasts 1.2 seconds divided by the words per minute.
