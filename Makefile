@@ -5,6 +5,7 @@
 #   make format lay out every C++ file as .clang-format says
 #   make bench  build for speed and measure the figures in bench/results.md
 #   make install [PREFIX=/usr/local] [DESTDIR=...]
+#   make deb    build the Debian package vekmc1_VERSION_ARCH.deb here (checked with lintian)
 #   make fuzz   build the libFuzzer targets with clang, run each FUZZ_SECONDS (default 60)
 
 PREFIX ?= /usr/local
@@ -13,13 +14,16 @@ TEST_BUILD := build-test
 TSAN_BUILD := build-tsan
 BENCH_BUILD := build-bench
 FUZZ_BUILD := build-fuzz
+DEB_BUILD := build-deb
 FUZZ_SECONDS ?= 60
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 # What building the program needs; the tests, the benchmarks and the fuzz targets need more.
 PACKAGES := g++ cmake pkg-config libncurses-dev portaudio19-dev libsndfile1-dev
 TEST_PACKAGES := libgtest-dev libgmock-dev tmux clang-format
-BENCH_PACKAGES := libbenchmark-dev tmux pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
+BENCH_PACKAGES := libbenchmark-dev tmux pulseaudio pulseaudio-utils alsa-utils libasound2-plugins \
+                  ebook2cw
+DEB_PACKAGES := dpkg-dev debhelper fakeroot lintian
 FUZZ_PACKAGES := clang libgtest-dev
 # libFuzzer and the sanitizers' runtime come in a package named after clang's major version.
 CLANG_RUNTIME := libclang-rt-$$(clang -dumpversion | cut -d. -f1)-dev
@@ -30,7 +34,7 @@ CXX_FILES := { git ls-files -z -- '*.cpp' '*.h' 2>/dev/null || \
                find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0; }
 
 .PHONY: all deps test-deps bench-deps build run test tsan format check-format bench fuzz \
-        install clean
+        install deb clean
 
 all: build
 
@@ -98,6 +102,7 @@ bench: bench-deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVEKMC1_TESTS=OFF -DVEKMC1_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run-benchmarks $(BENCH_BUILD)
+	bench/render_speed.py $(BENCH_BUILD)
 
 # Each target runs under AddressSanitizer and UndefinedBehaviorSanitizer; its corpus is kept
 # in fuzz/corpus/TARGET, and a crashing input lands in $(FUZZ_BUILD)/crashes.
@@ -112,5 +117,17 @@ fuzz:
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# dpkg-buildpackage writes beside the source tree, so it builds a copy of the tree inside
+# $(DEB_BUILD); the package is copied out to the top of the source folder.
+deb:
+	$(call install-missing,$(PACKAGES) $(DEB_PACKAGES))
+	rm -rf $(DEB_BUILD) && mkdir -p $(DEB_BUILD)/vekmc1
+	tar -cf - --exclude=./.git --exclude='./build*' --exclude='./vekmc1_*.deb' . \
+	  | tar -xf - -C $(DEB_BUILD)/vekmc1
+	cd $(DEB_BUILD)/vekmc1 && DEB_BUILD_OPTIONS=parallel=$(JOBS) dpkg-buildpackage -b -us -uc
+	rm -f vekmc1_*.deb
+	cp $(DEB_BUILD)/vekmc1_*.deb .
+	if command -v lintian >/dev/null 2>&1; then lintian --fail-on error vekmc1_*.deb; fi
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)

@@ -24,10 +24,12 @@ constexpr auto LongestWait = std::chrono::milliseconds(250);
 constexpr auto FlushWait = std::chrono::milliseconds(1);
 }  // namespace
 
-ToneService::ToneService(ToneQueue& queue, console::Waiter& waiter)
+ToneService::ToneService(ToneQueue& queue, console::Waiter& waiter,
+                         std::optional<double> tickSeconds)
     : m_queue(queue),
       m_waiter(waiter),
-      m_framesPerTick(m_queue.SampleRate() * 5.0 / 91.0),
+      m_framesPerTick(tickSeconds ? m_queue.SampleRate() * *tickSeconds
+                                  : m_queue.SampleRate() * 5.0 / 91.0),
       m_nearlyDone(static_cast<std::int64_t>(m_framesPerTick / 32.0)) {}
 
 void ToneService::PlayNote(int frequency, ClockTick duration) {

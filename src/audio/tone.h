@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "audio/tone_queue.h"
 #include "console/clock_tick.h"
@@ -17,13 +18,18 @@ namespace audio {
 // the running sum of ticks (so long runs do not drift), and waits by the queue's room rule.
 class ToneService final : public console::TonePlayer {
 public:
-    ToneService(ToneQueue& queue, console::Waiter& waiter);
+    // A tick lasts 1/18.2 s unless a speed asks for another length, in seconds.
+    ToneService(ToneQueue& queue, console::Waiter& waiter,
+                std::optional<double> tickSeconds = std::nullopt);
 
     // Fails with an illegal function call for a negative duration, one that rounds to 65536
     // ticks or more, or a frequency outside 37 to 32767 other than 0. A duration of 0 stops
     // the sound. Keys pressed while it waits are taken in by the waiter.
     void PlayNote(int frequency, console::ClockTick duration) override;
     void StopSound() override;
+
+    // The length of every note queued so far, in samples: where the last one ends.
+    std::int64_t FramesQueued() const { return m_frameSum; }
 
 private:
     bool HasRoom() const;

@@ -128,6 +128,7 @@ bool ToneQueue::StartNextNote() noexcept {
         m_position = 0;
         m_framesLeft = m_current.Frames;
         m_currentRamp = std::min<std::int64_t>(m_rampFrames, m_current.Frames / 2);
+        m_amplitude = Amplitude * m_volume.load(std::memory_order_relaxed);
         if (m_current.Frequency != 0 && m_current.Frequency != m_stepFrequency) {
             const double step = 2.0 * std::numbers::pi * m_current.Frequency / m_sampleRate;
             m_stepReal = std::cos(step);
@@ -152,7 +153,7 @@ float ToneQueue::Envelope(std::int64_t position) const noexcept {
 float ToneQueue::NextSample() noexcept {
     const std::int64_t position = m_position++;
     if (m_current.Frequency == 0) return 0.0f;
-    const float sample = Amplitude * Envelope(position) * static_cast<float>(m_phasorImaginary);
+    const float sample = m_amplitude * Envelope(position) * static_cast<float>(m_phasorImaginary);
     const double real = m_phasorReal * m_stepReal - m_phasorImaginary * m_stepImaginary;
     m_phasorImaginary = m_phasorReal * m_stepImaginary + m_phasorImaginary * m_stepReal;
     m_phasorReal = real;

@@ -29,6 +29,10 @@ public:
     int SampleRate() const { return m_sampleRate; }
     int RampFrames() const { return m_rampFrames; }
 
+    // Program thread, before the first note: the tones' level, 1 being the full (usual) one.
+    // A note takes the level in force when it starts.
+    void SetVolume(float level) { m_volume.store(level, std::memory_order_relaxed); }
+
     // Program thread.
     bool Push(QueuedNote note);  // false when the ring is full
     // Drops every note pushed so far and ends the one playing with a short fall.
@@ -105,6 +109,7 @@ private:
     std::atomic<std::int64_t> m_framesConsumed{0};
     std::atomic<std::int64_t> m_blockFrames{0};
     std::atomic<std::uint32_t> m_wakeups{0};
+    std::atomic<float> m_volume{1.0f};
 
     // Audio thread state.
     std::uint32_t m_flushesSeen = 0;
@@ -112,6 +117,7 @@ private:
     std::int64_t m_position = 0;  // within the current note
     std::int64_t m_framesLeft = 0;
     std::int64_t m_currentRamp = 0;
+    float m_amplitude = Amplitude;
     double m_phasorReal = 1.0;
     double m_phasorImaginary = 0.0;
     double m_stepReal = 1.0;

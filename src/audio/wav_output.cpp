@@ -8,13 +8,13 @@
 
 #include "audio/pacing.h"
 #include "audio/signal_block.h"
-#include "audio/wav_writer.h"
+#include "audio/sound_file_writer.h"
 
 namespace audio {
 
 namespace {
 
-void WriteSilence(WavWriter& wav, std::int64_t frames) {
+void WriteSilence(SoundFileWriter& wav, std::int64_t frames) {
     static constexpr std::array<float, PacedBufferFrames> Quiet{};
     while (frames > 0) {
         const auto part = std::min<std::int64_t>(frames, PacedBufferFrames);
@@ -39,7 +39,10 @@ public:
     }
 
     ToneQueue& Queue() override { return m_queue; }
-    std::string Note() const override { return m_wav.Failure(); }
+    std::string Note() const override {
+        const std::string failure = m_wav.Failure();
+        return failure.empty() ? failure : "vekmc1: " + failure;
+    }
 
 private:
     void Run() {
@@ -56,7 +59,7 @@ private:
     }
 
     ToneQueue m_queue;
-    WavWriter m_wav;
+    SoundFileWriter m_wav;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -9,6 +9,8 @@ namespace console {
 class Random {
 public:
     void Seed(float secondsSinceMidnight);
+    // A seed of the user's, so that a run can be repeated.
+    void SeedWith(std::uint32_t seed);
     double Next();
 
 private:

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -37,12 +38,24 @@ TextFile::TextFile(const std::string& name) : m_name(name) {
     }
     if (S_ISREG(status.st_mode)) {
         ::fcntl(m_descriptor, F_SETFL, ::fcntl(m_descriptor, F_GETFL) & ~O_NONBLOCK);
+        m_size = static_cast<std::uint64_t>(status.st_size);
     }
     StepBoundary();
 }
 
+TextFile::TextFile(int descriptor, std::string name)
+    : m_name(std::move(name)), m_descriptor(descriptor), m_owned(false) {
+    struct stat status {};
+    if (::fstat(m_descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        const off_t position = ::lseek(m_descriptor, 0, SEEK_CUR);
+        m_size = static_cast<std::uint64_t>(status.st_size - std::max<off_t>(position, 0));
+    }
+}
+
+TextFile TextFile::StandardInput() { return TextFile(STDIN_FILENO, "standard input"); }
+
 TextFile::~TextFile() {
-    if (m_descriptor >= 0) ::close(m_descriptor);
+    if (m_descriptor >= 0 && m_owned) ::close(m_descriptor);
 }
 
 void TextFile::Refill() {
@@ -52,6 +65,7 @@ void TextFile::Refill() {
         if (count > 0) {
             m_position = 0;
             m_filled = static_cast<std::size_t>(count);
+            m_bytesRead += m_filled;
             break;
         }
         if (count == 0) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,8 @@ public:
 
     // Fails with error 53 when no file has that name, and with another number otherwise.
     explicit TextFile(const std::string& name);
+    // The program's standard input, read by the same rules and left open at the end.
+    static TextFile StandardInput();
     ~TextFile();
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
@@ -29,13 +32,22 @@ public:
     // Whether any data is left before the end of the text.
     bool DataLeft();
 
+    // How far the reading has come, for a progress report: the bytes taken so far, and the
+    // file's size when it has a known one (a regular file).
+    std::uint64_t BytesTaken() const { return m_bytesRead - (m_filled - m_position); }
+    std::optional<std::uint64_t> Size() const { return m_size; }
+
 private:
+    TextFile(int descriptor, std::string name);
     int PeekByte();  // -1 at the end of the text
     void Refill();
     void WaitForData();
 
     std::string m_name;
     int m_descriptor = -1;
+    bool m_owned = true;
+    std::optional<std::uint64_t> m_size;
+    std::uint64_t m_bytesRead = 0;
     std::array<unsigned char, BufferSize> m_buffer{};
     std::size_t m_position = 0;
     std::size_t m_filled = 0;

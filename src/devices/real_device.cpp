@@ -8,8 +8,9 @@ namespace devices {
 
 using console::TimePoint;
 
-RealDevice::RealDevice(Terminal& terminal, audio::ToneQueue& tones)
-    : m_terminal(terminal), m_tones(tones, console::CurrentWaiter()) {}
+RealDevice::RealDevice(Terminal& terminal, audio::ToneQueue& tones,
+                       std::optional<double> tickSeconds)
+    : m_terminal(terminal), m_tones(tones, console::CurrentWaiter(), tickSeconds) {}
 
 TimePoint RealDevice::Now() { return console::Clock::now(); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "audio/tone.h"
 #include "console/device.h"
 
@@ -14,7 +16,9 @@ class Terminal;
 // The terminal, the sound output's queue and the system clocks, as the program's device.
 class RealDevice final : public console::Device {
 public:
-    RealDevice(Terminal& terminal, audio::ToneQueue& tones);
+    // tickSeconds: the length of a tick when a speed asks for one other than 1/18.2 s.
+    RealDevice(Terminal& terminal, audio::ToneQueue& tones,
+               std::optional<double> tickSeconds = std::nullopt);
 
     console::TimePoint Now() override;
     float SecondsSinceMidnight() override;

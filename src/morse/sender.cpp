@@ -9,6 +9,14 @@ namespace morse {
 
 using shell::PollEvents;
 
+namespace {
+int g_tonePitch = ToneFrequency;
+}
+
+void SetTonePitch(int frequency) { g_tonePitch = frequency; }
+
+double TickSecondsAt(double wordsPerMinute) { return 1.2 / wordsPerMinute; }
+
 void SendMorse(std::string& text, float count) {
     PollEvents();
     text = shell::UpperCase(text);
@@ -29,13 +37,13 @@ void SendMorse(std::string& text, float count) {
 }
 
 void SendDot() {
-    console::PlayNote(ToneFrequency, DotLength);
+    console::PlayNote(g_tonePitch, DotLength);
     console::PlayNote(0, ElementGap);
     PollEvents();
 }
 
 void SendDash() {
-    console::PlayNote(ToneFrequency, DashLength);
+    console::PlayNote(g_tonePitch, DashLength);
     console::PlayNote(0, ElementGap);
     PollEvents();
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,16 @@
 #include "console/setup_error.h"
 #include "console/signals.h"
 #include "devices/real_device.h"
+#include "devices/signal_watch.h"
 #include "devices/terminal.h"
+#include "morse/sender.h"
 #include "practice/progress_file.h"
 #include "practice/progress_report.h"
 #include "practice/session.h"
+#include "program/command_line.h"
 #include "program/options.h"
 #include "program/start.h"
+#include "render/render.h"
 #include "shell/traps.h"
 
 namespace {
@@ -32,17 +37,26 @@ struct Outcome {
     std::vector<std::string> Messages;  // for standard error, once the terminal is restored
 };
 
+std::optional<double> TickSeconds(const program::SoundOptions& sound) {
+    if (!sound.Speed) return std::nullopt;
+    return morse::TickSecondsAt(*sound.Speed);
+}
+
 // Takes the terminal and the sound over for a full-screen run of the body, which ends by a
-// ProgramExit (or a signal), and gives them back on every way out.
-void RunOnTerminal(const std::function<void()>& body, Outcome& outcome) {
+// ProgramExit (or a signal), and gives them back on every way out. Every screen sounds as
+// the sound options ask; without them nothing of the sound is touched.
+void RunOnTerminal(const std::function<void()>& body, const program::SoundOptions& sound,
+                   Outcome& outcome) {
     const audio::AudioChoice choice = audio::ParseAudioSetting(std::getenv("VEKMC1_AUDIO"));
     devices::Terminal terminal;  // checks for a usable terminal; taken over below
     audio::StandardErrorCapture capture;
     std::unique_ptr<audio::AudioOutput> output = audio::OpenAudio(choice);
     std::string note = output->Note();
+    morse::SetTonePitch(sound.Pitch);
+    if (sound.Volume != 100) output->Queue().SetVolume(static_cast<float>(sound.Volume) / 100.0f);
     terminal.TakeOver();
     {
-        devices::RealDevice device(terminal, output->Queue());
+        devices::RealDevice device(terminal, output->Queue(), TickSeconds(sound));
         console::Session session(device);
         bool quit = false;
         try {
@@ -95,22 +109,52 @@ void PrintProgress(Outcome& outcome) {
     outcome.Status = report.Status;
 }
 
+// A render never takes the terminal over; only the terminating signals are watched, so that
+// an interrupted render can take its unfinished file away.
+void RunRender(const program::Options& options, Outcome& outcome) {
+    render::Request request;
+    if (options.What == program::Action::Render) {
+        request.Input = options.Input;
+    } else {
+        request.Count = options.Count;
+        request.CharacterSet = program::CharacterSetFromCommandLine(options.CommandLine);
+        request.Seed = options.Seed;
+    }
+    request.Output = options.Output;
+    request.Rate = options.Rate;
+    request.Bitrate = options.Bitrate;
+    request.Spacing = options.Spacing;
+    request.GroupSpacing = options.GroupSpacing;
+    request.Pitch = options.Sound.Pitch;
+    request.Volume = options.Sound.Volume;
+    request.Speed = options.Sound.Speed;
+    const devices::SignalWatch signals;
+    const render::Outcome rendered =
+        render::Render(request, [&] { return signals.TerminatingSignal(); });
+    outcome.Status = rendered.Status;
+    if (!rendered.Message.empty()) outcome.Messages.push_back(rendered.Message);
+    if (!rendered.Sent.empty() &&
+        (std::fputs(rendered.Sent.c_str(), stdout) < 0 || std::fflush(stdout) != 0)) {
+        outcome.Status = 1;
+        outcome.Messages.push_back("vekmc1: the characters sent could not be written out");
+    }
+}
+
 void Run(const program::Options& options, Outcome& outcome) {
     switch (options.What) {
     case program::Action::Help: std::fputs(program::HelpText().data(), stdout); return;
     case program::Action::Version: std::fputs(program::VersionText().data(), stdout); return;
     case program::Action::Trainer:
-        RunOnTerminal([&] { program::Start(options.CommandLine); }, outcome);
+        RunOnTerminal([&] { program::Start(options.CommandLine); }, options.Sound, outcome);
         return;
     case program::Action::Practice: {
         const practice::PracticeRequest request = PracticeRequestFrom(options);
-        RunOnTerminal([&] { practice::RunPractice(request); }, outcome);
+        RunOnTerminal([&] { practice::RunPractice(request); }, options.Sound, outcome);
         return;
     }
     case program::Action::Progress: PrintProgress(outcome); return;
     case program::Action::Render:
-    case program::Action::RenderRandom:
-        throw console::SetupError{"vekmc1: this build cannot do that yet"};
+    case program::Action::RenderRandom: RunRender(options, outcome); return;
     }
 }
 

@@ -43,6 +43,7 @@ enum class Name {
     Speed,
     Output,
     Rate,
+    Bitrate,
 };
 
 struct Spec {
@@ -52,7 +53,7 @@ struct Spec {
     unsigned GoesWith;  // 0: an action of its own
 };
 
-constexpr std::array<Spec, 19> Specs = {{
+constexpr std::array<Spec, 20> Specs = {{
     {"--help", Name::Help, false, 0},
     {"--version", Name::Version, false, 0},
     {"--practice", Name::Practice, false, 0},
@@ -72,6 +73,7 @@ constexpr std::array<Spec, 19> Specs = {{
     {"--output", Name::Output, true, Rendering},
     {"-o", Name::Output, true, Rendering},
     {"--rate", Name::Rate, true, Rendering},
+    {"--bitrate", Name::Bitrate, true, Rendering},
 }};
 
 [[noreturn]] void Refuse(const std::string& message) {
@@ -177,6 +179,9 @@ void Take(Options& options, const Spec& spec, std::string_view value) {
         break;
     case Name::Rate:
         options.Rate = static_cast<int>(WholeNumber(word, value, 8000, 192000, " Hz"));
+        break;
+    case Name::Bitrate:
+        options.Bitrate = static_cast<int>(WholeNumber(word, value, 8, 320, " kbit/s"));
         break;
     }
 }
@@ -304,7 +309,9 @@ std::string_view HelpText() {
            "  --render-random COUNT    COUNT random characters in groups of five\n"
            "  -o, --output OUTPUT      .wav, .flac, .ogg, .opus or .mp3\n"
            "  --rate HZ                sample rate (default 48000)\n"
-           "  --spacing N, --group-spacing N, --seed N as above (levels default to 3)\n"
+           "  --bitrate KBPS           .mp3 only: a constant bit rate, 8 to 320 kbit/s\n"
+           "  --spacing N, --group-spacing N, --seed N as above; without a level, the gaps\n"
+           "                           are one second each, as when the program starts\n"
            "\n"
            "Sound options, for every screen and for rendering:\n"
            "  --pitch HZ         the tone, 200 to 2000 Hz (default 950)\n"

@@ -39,6 +39,7 @@ struct Options {
     long long Count = 0;  // --render-random COUNT
     std::string Output;   // -o
     int Rate = 48000;
+    std::optional<int> Bitrate;  // kbit/s, for a .mp3
 };
 
 // Options are lower-case words that start with "--" (and "-o" beside a render); every other

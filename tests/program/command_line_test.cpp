@@ -227,6 +227,41 @@ TEST(CommandLineTest, CharactersAreTakenAsTheKeyboardTakesThem) {
     EXPECT_EQ(program::CharacterSetFromCommandLine(Text({"\u00e91"})).size(), 2u);
 }
 
+TEST(CommandLineTest, SoundAndRenderRangesAtTheirEdges) {
+    struct Case {
+        const char* Option;
+        const char* Value;
+        bool Taken;
+    };
+    const Case cases[] = {
+        {"--pitch", "200", true},     {"--pitch", "199", false},   {"--pitch", "2000", true},
+        {"--pitch", "2001", false},   {"--pitch", "950.5", false}, {"--volume", "1", true},
+        {"--volume", "0", false},     {"--volume", "100", true},   {"--volume", "101", false},
+        {"--speed", "5", true},       {"--speed", "4.99", false},  {"--speed", "100", true},
+        {"--speed", "100.01", false}, {"--speed", "21.84", true},  {"--speed", "inf", false},
+        {"--speed", "30wpm", false},  {"--speed", "", false},      {"--rate", "8000", true},
+        {"--rate", "7999", false},    {"--rate", "192000", true},  {"--rate", "192001", false},
+        {"--bitrate", "8", true},     {"--bitrate", "7", false},   {"--bitrate", "320", true},
+        {"--bitrate", "321", false},  {"--bitrate", "16k", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.Option) + " " + test.Value);
+        const std::string said =
+            Refusal({"--render", "book.txt", "-o", "book.mp3", test.Option, test.Value});
+        EXPECT_EQ(said.empty(), test.Taken) << said;
+        if (!test.Taken) {
+            EXPECT_NE(said.find(std::string(test.Option) + " takes "), std::string::npos);
+        }
+    }
+    const program::Options rendering = Parse(
+        {"--render-random", "12", "-o", "x.mp3", "--rate", "11025", "--bitrate", "16", "eta"});
+    EXPECT_EQ(rendering.Rate, 11025);
+    EXPECT_EQ(rendering.Bitrate, 16);
+    EXPECT_EQ(rendering.CommandLine, "eta");
+    EXPECT_NE(Refusal({"--bitrate", "16"}).find("--bitrate goes with --render or --render-random"),
+              std::string::npos);
+}
+
 // Run with sh, start.bat must give back exactly the set that was saved and run nothing else:
 // each printable character inside a set, doubled and at its end, and one beyond ASCII. The
 // line ends with CR LF, and the CR stays on the last argument. A stand-in vekmc1 on the path
