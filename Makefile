@@ -13,7 +13,7 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-PACKAGES := g++ cmake pkg-config libncurses-dev portaudio19-dev libsndfile1-dev \
+PACKAGES := g++ cmake pkg-config libncurses-dev portaudio19-dev libpulse-dev libsndfile1-dev \
             libgtest-dev libgmock-dev tmux
 BENCH_PACKAGES := libbenchmark-dev pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
 FUZZ_PACKAGES := clang libclang-rt-14-dev cmake

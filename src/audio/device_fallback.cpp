@@ -14,6 +14,7 @@ bool DeviceFallback::BeginRender() noexcept {
     m_rendering.store(true);
     if (!m_takenOver.load()) return true;
     m_rendering.store(false);
+    m_askedWhileTakenOver.store(true);
     return false;
 }
 
@@ -21,20 +22,33 @@ void DeviceFallback::EndRender() noexcept { m_rendering.store(false); }
 
 void DeviceFallback::DeviceStopped() noexcept { m_deviceStopped.store(true); }
 
-bool DeviceFallback::Look(TimePoint now) noexcept {
-    if (m_takenOver.load()) return true;
+void DeviceFallback::DeviceRestarted() noexcept {
+    m_askedWhileTakenOver.store(false);
+    m_deviceStopped.store(false);
+}
+
+DeviceFallback::Turn DeviceFallback::Look(TimePoint now) noexcept {
     const std::int64_t frames = m_queue.FramesConsumed();
-    const bool late = m_lastLook && now - *m_lastLook > LateLook;
-    if (!m_lastLook || late || frames != m_framesSeen) {
+    const bool fresh = !m_lastLook || now - *m_lastLook > LateLook;
+    m_lastLook = now;
+    if (m_takenOver.load()) {
+        if (m_deviceStopped.load() || !m_askedWhileTakenOver.exchange(false)) return Turn::None;
+        // The device gets the whole limit again from here.
+        m_framesSeen = frames;
+        m_progressSeen = now;
+        m_takenOver.store(false);
+        return Turn::HandBack;
+    }
+    if (fresh || frames != m_framesSeen || !m_queue.HasWork()) {
         m_framesSeen = frames;
         m_progressSeen = now;
     }
-    m_lastLook = now;
     if (m_deviceStopped.load() || now - m_progressSeen >= StallLimit) {
+        m_askedWhileTakenOver.store(false);
         m_takenOver.store(true);
-        return true;
+        return Turn::TakeOver;
     }
-    return false;
+    return Turn::None;
 }
 
 bool DeviceFallback::Owned() const noexcept { return m_takenOver.load() && !m_rendering.load(); }

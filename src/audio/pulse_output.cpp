@@ -1,0 +1,279 @@
+#include "audio/pulse_output.h"
+
+// The one file that speaks to libpulse.
+#include <pulse/pulseaudio.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "audio/audio_output.h"
+#include "audio/device_fallback.h"
+#include "audio/live_output.h"
+#include "audio/stream_feeder.h"
+#include "audio/tone_queue.h"
+#include "console/trace.h"
+
+namespace audio {
+
+namespace {
+
+using console::Clock;
+using console::TimePoint;
+
+// What the server keeps of ours, 20 ms: enough that a busy machine does not starve it in the
+// middle of a note, and no cost to the first note after a silence, which is written as soon as
+// it is queued and starts at once.
+constexpr std::size_t BufferFrames = OutputSampleRate / 50;
+constexpr std::size_t FrameBytes = sizeof(float);
+
+class PulseStream final : public LiveDevice, private PlaybackStream {
+public:
+    PulseStream(ToneQueue& queue, DeviceFallback& fallback)
+        : m_queue(queue), m_fallback(fallback), m_feeder(queue, fallback, *this, BufferFrames) {}
+
+    ~PulseStream() override {
+        if (m_thread.joinable()) {
+            m_stopping.store(true, std::memory_order_release);
+            Ring();
+            m_thread.join();
+        }
+        m_queue.SetDoorbell(-1);
+        if (m_doorbellEvent != nullptr) m_api->io_free(m_doorbellEvent);
+        if (m_pauseEvent != nullptr) m_api->time_free(m_pauseEvent);
+        DropStream();
+        if (m_context != nullptr) {
+            pa_context_set_state_callback(m_context, nullptr, nullptr);
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+        }
+        if (m_loop != nullptr) pa_mainloop_free(m_loop);
+        if (m_doorbell >= 0) ::close(m_doorbell);
+    }
+
+    PulseStream(const PulseStream&) = delete;
+    PulseStream& operator=(const PulseStream&) = delete;
+
+    // On the opener's thread; the stream's own thread starts once it is ready.
+    bool Open(TimePoint deadline, std::string& whyNot, bool& silent) {
+        m_loop = pa_mainloop_new();
+        if (m_loop == nullptr) return Fail(whyNot, "libpulse could not start");
+        m_api = pa_mainloop_get_api(m_loop);
+        pa_proplist* properties = pa_proplist_new();
+        pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "vekmc1");
+        pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
+        m_context = pa_context_new_with_proplist(m_api, "vekmc1", properties);
+        pa_proplist_free(properties);
+        if (m_context == nullptr) return Fail(whyNot, "libpulse could not start");
+        // Never start a server: a machine without one has its sound elsewhere.
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            return Fail(whyNot, pa_strerror(pa_context_errno(m_context)));
+        }
+        if (!IterateUntil(deadline, [&] { return ContextSettled(); })) {
+            silent = true;
+            return Fail(whyNot, "the sound server did not answer");
+        }
+        if (pa_context_get_state(m_context) != PA_CONTEXT_READY) {
+            return Fail(whyNot, pa_strerror(pa_context_errno(m_context)));
+        }
+        // A first stream shows that the server takes one; it goes at once, as the program
+        // starts out waiting at its menu.
+        if (!CreateStream()) return Fail(whyNot, pa_strerror(pa_context_errno(m_context)));
+        if (!IterateUntil(deadline, [&] { return StreamSettled(); })) {
+            silent = true;
+            return Fail(whyNot, "the sound server did not answer");
+        }
+        if (pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+            return Fail(whyNot, pa_strerror(pa_context_errno(m_context)));
+        }
+        DropStream();
+        m_doorbell = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_doorbell < 0) return Fail(whyNot, std::strerror(errno));
+        m_doorbellEvent = m_api->io_new(m_api, m_doorbell, PA_IO_EVENT_INPUT, &OnDoorbell, this);
+        m_pauseEvent = pa_context_rttime_new(m_context, PA_USEC_INVALID, &OnPauseDue, this);
+        pa_context_set_state_callback(m_context, &OnContextState, this);
+        m_queue.SetDoorbell(m_doorbell);
+        m_serving = true;
+        console::trace::Mark("device", "pulse");
+        m_thread = std::thread([this] { pa_mainloop_run(m_loop, nullptr); });
+        Ring();  // for notes queued while the stream opened
+        return true;
+    }
+
+private:
+    static bool Fail(std::string& whyNot, const char* reason) {
+        whyNot = reason;
+        return false;
+    }
+
+    template <class Settled>
+    bool IterateUntil(TimePoint deadline, Settled&& settled) {
+        while (!settled()) {
+            const auto left = deadline - Clock::now();
+            if (left <= Clock::duration::zero()) return false;
+            const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(left);
+            if (pa_mainloop_prepare(m_loop, static_cast<int>(micro.count())) < 0 ||
+                pa_mainloop_poll(m_loop) < 0 || pa_mainloop_dispatch(m_loop) < 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool CreateStream() {
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, OutputSampleRate, 1};
+        m_stream = pa_stream_new(m_context, "Morse", &spec, nullptr);
+        if (m_stream == nullptr) return false;
+        pa_stream_set_state_callback(m_stream, &OnStreamState, this);
+        pa_stream_set_write_callback(m_stream, &OnWritable, this);
+        pa_buffer_attr buffer{};
+        buffer.maxlength = static_cast<std::uint32_t>(-1);
+        buffer.tlength = static_cast<std::uint32_t>(BufferFrames * FrameBytes);
+        // One frame: after the stream ran dry, the next note plays from its first write.
+        buffer.prebuf = static_cast<std::uint32_t>(FrameBytes);
+        buffer.minreq = static_cast<std::uint32_t>(-1);
+        buffer.fragsize = static_cast<std::uint32_t>(-1);
+        // Started corked, and uncorked once its first frames are in: a server whose clock ran
+        // slowly while it was idle has then taken up the pace this stream asks for.
+        m_corked = true;
+        const auto flags =
+            static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+        return pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) == 0;
+    }
+
+    void DropStream() noexcept {
+        if (m_stream == nullptr) return;
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+    }
+
+    bool ContextSettled() const {
+        const pa_context_state_t state = pa_context_get_state(m_context);
+        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+    }
+
+    bool StreamSettled() const {
+        const pa_stream_state_t state = pa_stream_get_state(m_stream);
+        return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+    }
+
+    void Ring() const noexcept {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_doorbell, &one, sizeof one);
+    }
+
+    // The stream's thread from here on.
+    void Serve() noexcept {
+        if (!m_serving) return;  // the stream that only tried the server
+        m_feeder.Serve(Clock::now());
+        const auto due = m_feeder.PauseDue();
+        pa_usec_t when = PA_USEC_INVALID;
+        if (due) {
+            const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::max(*due - Clock::now(), Clock::duration::zero()));
+            when = pa_rtclock_now() + static_cast<pa_usec_t>(wait.count());
+        }
+        pa_context_rttime_restart(m_context, m_pauseEvent, when);
+    }
+
+    static void OnDoorbell(pa_mainloop_api*, pa_io_event*, int descriptor, pa_io_event_flags_t,
+                           void* self) {
+        auto& stream = *static_cast<PulseStream*>(self);
+        std::uint64_t rings = 0;
+        [[maybe_unused]] const ssize_t read = ::read(descriptor, &rings, sizeof rings);
+        if (stream.m_stopping.load(std::memory_order_acquire)) {
+            pa_mainloop_quit(stream.m_loop, 0);
+            return;
+        }
+        stream.Serve();
+    }
+
+    static void OnPauseDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+        static_cast<PulseStream*>(self)->Serve();
+    }
+
+    static void OnWritable(pa_stream*, std::size_t, void* self) {
+        static_cast<PulseStream*>(self)->Serve();
+    }
+
+    static void OnStreamState(pa_stream* stream, void* self) {
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+            static_cast<PulseStream*>(self)->m_fallback.DeviceStopped();
+        }
+    }
+
+    static void OnContextState(pa_context* context, void* self) {
+        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
+            static_cast<PulseStream*>(self)->m_fallback.DeviceStopped();
+        }
+    }
+
+    std::size_t Writable() override {
+        if (m_stream == nullptr || pa_stream_get_state(m_stream) != PA_STREAM_READY) return 0;
+        const std::size_t bytes = pa_stream_writable_size(m_stream);
+        return bytes == static_cast<std::size_t>(-1) ? 0 : bytes / FrameBytes;
+    }
+
+    bool Write(std::span<const float> frames) override {
+        void* data = nullptr;
+        std::size_t bytes = frames.size_bytes();
+        if (pa_stream_begin_write(m_stream, &data, &bytes) < 0 || data == nullptr) return false;
+        bytes = std::min(bytes, frames.size_bytes());
+        std::memcpy(data, frames.data(), bytes);
+        if (pa_stream_write(m_stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) return false;
+        // A pool block smaller than asked for leaves the rest for a second block.
+        if (bytes < frames.size_bytes()) return Write(frames.subspan(bytes / FrameBytes));
+        if (!m_corked) return true;
+        m_corked = false;
+        return Done(pa_stream_cork(m_stream, 0, nullptr, nullptr));
+    }
+
+    // A paused stream is closed rather than corked: a server's clock keeps the pace its
+    // streams ask for, corked ones too, so only a closed stream lets it sleep. A new stream
+    // takes about a round trip to the server before it has room.
+    bool Pause() override {
+        DropStream();
+        return true;
+    }
+    bool Resume() override { return CreateStream(); }
+
+    static bool Done(pa_operation* operation) {
+        if (operation == nullptr) return false;
+        pa_operation_unref(operation);
+        return true;
+    }
+
+    ToneQueue& m_queue;
+    DeviceFallback& m_fallback;
+    StreamFeeder m_feeder;
+    pa_mainloop* m_loop = nullptr;
+    pa_mainloop_api* m_api = nullptr;
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
+    int m_doorbell = -1;
+    pa_io_event* m_doorbellEvent = nullptr;
+    pa_time_event* m_pauseEvent = nullptr;
+    bool m_serving = false;
+    bool m_corked = false;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+}  // namespace
+
+PulseOpening OpenPulseStream(ToneQueue& queue, DeviceFallback& fallback, TimePoint deadline) {
+    PulseOpening opening;
+    auto stream = std::make_unique<PulseStream>(queue, fallback);
+    if (stream->Open(deadline, opening.WhyNot, opening.ServerSilent)) {
+        opening.Device = std::move(stream);
+    }
+    return opening;
+}
+
+}  // namespace audio
