@@ -10,11 +10,11 @@ namespace {
 constexpr auto LateLook = 3 * DeviceFallback::LookEvery;
 }  // namespace
 
-bool DeviceFallback::BeginRender() noexcept {
+bool DeviceFallback::BeginRender(bool deviceAsked) noexcept {
     m_rendering.store(true);
     if (!m_takenOver.load()) return true;
     m_rendering.store(false);
-    m_askedWhileTakenOver.store(true);
+    if (deviceAsked) m_askedWhileTakenOver.store(true);
     return false;
 }
 
@@ -33,11 +33,7 @@ DeviceFallback::Turn DeviceFallback::Look(TimePoint now) noexcept {
     m_lastLook = now;
     if (m_takenOver.load()) {
         if (m_deviceStopped.load() || !m_askedWhileTakenOver.exchange(false)) return Turn::None;
-        // The device gets the whole limit again from here.
-        m_framesSeen = frames;
-        m_progressSeen = now;
-        m_takenOver.store(false);
-        return Turn::HandBack;
+        return Turn::DeviceBack;
     }
     if (fresh || frames != m_framesSeen || !m_queue.HasWork()) {
         m_framesSeen = frames;
@@ -49,6 +45,14 @@ DeviceFallback::Turn DeviceFallback::Look(TimePoint now) noexcept {
         return Turn::TakeOver;
     }
     return Turn::None;
+}
+
+void DeviceFallback::HandBack(TimePoint now) noexcept {
+    // The device gets the whole limit again from here.
+    m_framesSeen = m_queue.FramesConsumed();
+    m_progressSeen = now;
+    m_lastLook = now;
+    m_takenOver.store(false);
 }
 
 bool DeviceFallback::Owned() const noexcept { return m_takenOver.load() && !m_rendering.load(); }

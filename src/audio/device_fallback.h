@@ -18,8 +18,9 @@ class ToneQueue;
 // every LookEvery while the queue has work. The queue goes to the paced thread once the device
 // said its stream stopped, or took no frames for StallLimit over looks that all came on time
 // while there was something to play (a process that was stopped, or a machine that was
-// suspended, has not seen its device stall). It comes back to the device when the device asks
-// for frames again, unless its stream stopped and was not started again.
+// suspended, has not seen its device stall). It goes back to the device once the device asks
+// for frames again, unless its stream stopped and was not started again: the paced thread
+// hands it back at the next silence, so no tone starts or ends in the middle.
 class DeviceFallback {
 public:
     static constexpr auto LookEvery = std::chrono::milliseconds(100);
@@ -30,18 +31,20 @@ public:
     DeviceFallback& operator=(const DeviceFallback&) = delete;
 
     // The device's thread: whether it may render the queue; when it may, EndRender once done.
-    // A refused call is a sign of life, which hands the queue back at the next look.
-    // Lock-free, so the callback never waits.
-    bool BeginRender() noexcept;
+    // A refused call that the device made because it wants frames is a sign of life, which
+    // hands the queue back at the next look. Lock-free, so the callback never waits.
+    bool BeginRender(bool deviceAsked = true) noexcept;
     void EndRender() noexcept;
     // Any thread: the device reported an error or the end of its stream; and, when a new
     // stream took its place, that it plays again.
     void DeviceStopped() noexcept;
     void DeviceRestarted() noexcept;
 
-    enum class Turn { None, TakeOver, HandBack };
+    enum class Turn { None, TakeOver, DeviceBack };
     // The watcher: what to do after this look.
     Turn Look(TimePoint now) noexcept;
+    // The watcher, after DeviceBack, once the queue is at a silence.
+    void HandBack(TimePoint now) noexcept;
     // The watcher, once taken over: true when no render begun before the hand-over is still
     // going, so the queue may be played; no render begins until it is handed back.
     bool Owned() const noexcept;

@@ -9,6 +9,7 @@
 #include "audio/pacing.h"
 #include "audio/signal_block.h"
 #include "audio/tone_queue.h"
+#include "console/trace.h"
 #include "console/waiter.h"
 
 namespace audio {
@@ -60,6 +61,12 @@ bool RunWithin(std::function<void()> work, Clock::duration limit) {
     }
     thread.detach();
     return false;
+}
+
+std::string Seconds(std::chrono::milliseconds time) {
+    const auto tenths = (time.count() + 50) / 100;
+    return std::to_string(tenths / 10) +
+           (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") + " s";
 }
 
 class LiveOutput final : public AudioOutput {
@@ -131,8 +138,8 @@ public:
             return "vekmc1: there was no sound device (" + m_core->WhyNot +
                    "), so the program ran silently";
         case Opening::TimedOut:
-            return "vekmc1: the sound device did not answer within " +
-                   std::to_string(m_limits.Open.count()) + " ms, so the program ran silently";
+            return "vekmc1: the sound device did not answer within " + Seconds(m_limits.Open) +
+                   ", so the program ran silently";
         case Opening::Under: return {};  // ended before the device was open
         case Opening::Open: break;
         }
@@ -154,6 +161,7 @@ private:
                                   [&] { return core.State != Opening::Under || core.Stopping; });
             if (core.Stopping) return;
             if (core.State == Opening::Under) core.State = Opening::TimedOut;
+            if (core.State == Opening::TimedOut) console::trace::AudioEvent("device-silent");
             if (core.State != Opening::Open) {
                 lock.unlock();
                 PlayPaced(core.Queue, core.Stop);
@@ -174,7 +182,10 @@ private:
                     return;
                 }
             }
-            if (core.Fallback.Look(Clock::now()) == DeviceFallback::Turn::TakeOver) PlayInstead();
+            if (core.Fallback.Look(Clock::now()) == DeviceFallback::Turn::TakeOver) {
+                console::trace::AudioEvent("device-stalled");
+                PlayInstead();
+            }
         }
     }
 
@@ -186,17 +197,26 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         auto nextLook = Clock::now() + DeviceFallback::LookEvery;
+        bool deviceBack = false;
         bool handedBack = false;
         PlayPacedWhile(core.Queue, [&] {
-            if (Stopping() || handedBack) return false;
+            if (Stopping()) return false;
             const auto now = Clock::now();
-            if (now < nextLook) return true;
-            nextLook = now + DeviceFallback::LookEvery;
-            handedBack = core.Fallback.Look(now) == DeviceFallback::Turn::HandBack;
+            if (!deviceBack && now >= nextLook) {
+                nextLook = now + DeviceFallback::LookEvery;
+                deviceBack = core.Fallback.Look(now) == DeviceFallback::Turn::DeviceBack;
+            }
+            if (deviceBack && core.Queue.InSilence()) {
+                core.Fallback.HandBack(now);
+                handedBack = true;
+            }
             return !handedBack;
         });
         // The device is told at once that the queue is its own again.
-        if (handedBack) core.Queue.Wake();
+        if (handedBack) {
+            console::trace::AudioEvent("device-back");
+            core.Queue.Wake();
+        }
     }
 
     std::shared_ptr<Core> m_core;

@@ -6,16 +6,18 @@
 #include <poll.h>
 #include <portaudio.h>
 #include <sys/eventfd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <thread>
 
-#include "audio/alsa_configuration.h"
 #include "audio/audio_output.h"
 #include "audio/device_fallback.h"
 #include "audio/live_output.h"
@@ -33,6 +35,8 @@ using console::Clock;
 constexpr unsigned long DeviceBufferFrames = 256;
 // While the stream plays, how often the control thread looks whether the queue ran dry.
 constexpr auto DryLookEvery = std::chrono::milliseconds(250);
+constexpr auto TrialLimit = std::chrono::milliseconds(1000);
+constexpr auto TrialLookEvery = std::chrono::milliseconds(5);
 
 // The entry points, found once in the loaded library.
 struct PortAudio {
@@ -83,6 +87,38 @@ const PortAudio* LoadPortAudio(std::string& whyNot) {
     // Kept loaded for the rest of the run: its threads may outlive a stream.
     loaded = entry;
     return &*loaded;
+}
+
+// PortAudio's ALSA layer ends the whole process with an assertion on some broken ALSA
+// configurations (a missing file named by ALSA_CONFIG_PATH among them), so its start is first
+// tried in a child process, which may die of it; a child that does not answer in time (a
+// sound server that is stopped) is ended.
+bool StartsInAChild(const PortAudio& library, std::string& whyNot) {
+    const pid_t child = ::fork();
+    if (child < 0) return true;  // no way to try first: go ahead
+    if (child == 0) {
+        const PaError error = library.Initialize();
+        if (error == paNoError) library.Terminate();
+        ::_exit(error == paNoError ? 0 : 1);
+    }
+    const auto deadline = Clock::now() + TrialLimit;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            if (!WIFSIGNALED(status))
+                return true;  // a failure of its own is told by the real start
+            whyNot = std::string("PortAudio died of the ALSA configuration: ") +
+                     ::strsignal(WTERMSIG(status));
+            return false;
+        }
+        if (Clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            whyNot = "PortAudio's device did not answer";
+            return false;
+        }
+        std::this_thread::sleep_for(TrialLookEvery);
+    }
 }
 
 // The device plays the queue from its callback. A control thread starts the stream when a
@@ -245,9 +281,8 @@ private:
 
 std::unique_ptr<LiveDevice> OpenPortAudio(ToneQueue& queue, DeviceFallback& fallback,
                                           std::string& whyNot) {
-    if (!AlsaConfigurationReadable(whyNot)) return nullptr;
     const PortAudio* library = LoadPortAudio(whyNot);
-    if (library == nullptr) return nullptr;
+    if (library == nullptr || !StartsInAChild(*library, whyNot)) return nullptr;
     auto stream = std::make_unique<PortAudioStream>(*library, queue, fallback);
     if (!stream->Open(whyNot)) return nullptr;
     return stream;

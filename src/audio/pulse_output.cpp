@@ -169,9 +169,9 @@ private:
     }
 
     // The stream's thread from here on.
-    void Serve() noexcept {
+    void Serve(bool serverAsked) noexcept {
         if (!m_serving) return;  // the stream that only tried the server
-        m_feeder.Serve(Clock::now());
+        m_feeder.Serve(Clock::now(), serverAsked);
         const auto due = m_feeder.PauseDue();
         pa_usec_t when = PA_USEC_INVALID;
         if (due) {
@@ -191,15 +191,15 @@ private:
             pa_mainloop_quit(stream.m_loop, 0);
             return;
         }
-        stream.Serve();
+        stream.Serve(false);
     }
 
     static void OnPauseDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
-        static_cast<PulseStream*>(self)->Serve();
+        static_cast<PulseStream*>(self)->Serve(false);
     }
 
     static void OnWritable(pa_stream*, std::size_t, void* self) {
-        static_cast<PulseStream*>(self)->Serve();
+        static_cast<PulseStream*>(self)->Serve(true);
     }
 
     static void OnStreamState(pa_stream* stream, void* self) {

@@ -16,9 +16,9 @@ StreamFeeder::StreamFeeder(ToneQueue& queue, DeviceFallback& fallback, PlaybackS
       m_buffer(bufferFrames),
       m_leadInFrames(static_cast<std::size_t>(queue.SampleRate()) * LeadIn.count() / 1'000'000) {}
 
-void StreamFeeder::Serve(TimePoint now) noexcept {
+void StreamFeeder::Serve(TimePoint now, bool serverAsked) noexcept {
     // While the clock-paced thread has the queue, the server asking is only a sign of life.
-    if (!m_fallback.BeginRender()) return;
+    if (!m_fallback.BeginRender(serverAsked)) return;
     bool working = true;
     if (m_paused && m_queue.HasWork()) {
         working = m_stream.Resume();

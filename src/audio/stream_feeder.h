@@ -50,9 +50,9 @@ public:
     StreamFeeder(const StreamFeeder&) = delete;
     StreamFeeder& operator=(const StreamFeeder&) = delete;
 
-    // The stream's thread: the server asked for frames, a note or a flush came, or the time
-    // PauseDue gave has come. Tells the fallback when the stream fails.
-    void Serve(TimePoint now) noexcept;
+    // The stream's thread: the server asked for frames (serverAsked), or a note or a flush
+    // came, or the time PauseDue gave has come. Tells the fallback when the stream fails.
+    void Serve(TimePoint now, bool serverAsked) noexcept;
     // When Serve should run if nothing else calls it first; empty when nothing is due.
     std::optional<TimePoint> PauseDue() const noexcept;
     bool Paused() const noexcept { return m_paused; }

@@ -66,6 +66,8 @@ public:
     // A paced output sleeps while there is nothing to play instead of ticking through the
     // silence. Audio side: nothing plays, nothing waits and no flush is due.
     bool Drained() const noexcept;
+    // Audio side: no tone is sounding, so a hand-over now is not heard.
+    bool InSilence() const noexcept { return m_framesLeft == 0 || m_current.Frequency == 0; }
     // Read the count before asking Drained; AwaitWakeup then returns at once if a note or a
     // flush came in between.
     std::uint32_t Wakeups() const noexcept { return m_wakeups.load(std::memory_order_acquire); }

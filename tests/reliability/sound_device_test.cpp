@@ -89,13 +89,18 @@ TEST_F(SoundDeviceTest, ALateLookIsNoStall) {
 
 // A server suspended for a few seconds and continued: the device stalls, the paced player
 // takes over, and the device's next request for frames brings the queue back to it, with the
-// whole limit again before another stall counts.
+// whole limit again before another stall counts. A render that the device's own thread
+// started for a note queued (not because the server asked) is no sign of life.
 TEST_F(SoundDeviceTest, AStalledDeviceThatAsksAgainGetsTheQueueBack) {
     QueueANote();
     ASSERT_EQ(LookAfter(true), Turn::None);
     ASSERT_EQ(LooksUntil(Turn::TakeOver, false, 100), 15);
-    EXPECT_EQ(LooksUntil(Turn::HandBack, false, 50), -1) << "no request, no hand-back";
-    EXPECT_EQ(LookAfter(true), Turn::HandBack);
+    EXPECT_EQ(LooksUntil(Turn::DeviceBack, false, 50), -1) << "no request, no hand-back";
+    EXPECT_FALSE(fallback.BeginRender(false));
+    EXPECT_EQ(LookAfter(false), Turn::None);
+    EXPECT_EQ(LookAfter(true), Turn::DeviceBack);
+    EXPECT_TRUE(fallback.TakenOver()) << "handed back only at a silence";
+    fallback.HandBack(now);
     EXPECT_FALSE(fallback.TakenOver());
     EXPECT_TRUE(fallback.BeginRender());
     fallback.EndRender();
@@ -107,9 +112,9 @@ TEST_F(SoundDeviceTest, AStoppedDeviceGetsTheQueueBackOnlyOnceRestarted) {
     QueueANote();
     fallback.DeviceStopped();
     ASSERT_EQ(LookAfter(true), Turn::TakeOver);
-    EXPECT_EQ(LooksUntil(Turn::HandBack, true, 50), -1);
+    EXPECT_EQ(LooksUntil(Turn::DeviceBack, true, 50), -1);
     fallback.DeviceRestarted();
-    EXPECT_EQ(LookAfter(true), Turn::HandBack);
+    EXPECT_EQ(LookAfter(true), Turn::DeviceBack);
     EXPECT_FALSE(fallback.DeviceGone());
 }
 
