@@ -20,6 +20,8 @@ void StreamFeeder::Serve(TimePoint now, bool serverAsked) noexcept {
     // While the clock-paced thread has the queue, the server asking is only a sign of life.
     if (!m_fallback.BeginRender(serverAsked)) return;
     bool working = true;
+    // A flush alone (StopSound at a prompt) is acted on here, without starting the stream.
+    if (m_paused) m_queue.RenderAvailable({});
     if (m_paused && m_queue.HasWork()) {
         working = m_stream.Resume();
         m_paused = false;
