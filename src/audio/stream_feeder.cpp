@@ -8,12 +8,16 @@
 
 namespace audio {
 
+using console::Clock;
+
 StreamFeeder::StreamFeeder(ToneQueue& queue, DeviceFallback& fallback, PlaybackStream& stream,
                            std::size_t bufferFrames)
     : m_queue(queue),
       m_fallback(fallback),
       m_stream(stream),
       m_buffer(bufferFrames),
+      m_bufferTime(std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(static_cast<double>(bufferFrames) / queue.SampleRate()))),
       m_leadInFrames(static_cast<std::size_t>(queue.SampleRate()) * LeadIn.count() / 1'000'000) {}
 
 void StreamFeeder::Serve(TimePoint now, bool serverAsked) noexcept {
@@ -27,6 +31,9 @@ void StreamFeeder::Serve(TimePoint now, bool serverAsked) noexcept {
         m_paused = false;
         console::trace::AudioEvent("resume");
     }
+    // A note that comes while the server still plays what was written joins on seamlessly;
+    // once that has run out, the stream starts again and the note gets its lead-in.
+    if (m_dryFrom && now - *m_dryFrom > m_bufferTime) m_leadInDue = true;
     if (working && !m_paused) {
         const std::size_t room = std::min(m_stream.Writable(), m_buffer.size());
         // After a dry spell the server starts the stream again where it can, rewriting what it
@@ -43,14 +50,14 @@ void StreamFeeder::Serve(TimePoint now, bool serverAsked) noexcept {
     }
     if (m_queue.HasWork()) {
         m_dryFrom.reset();
-    } else {
-        if (!m_dryFrom) m_dryFrom = now;
-        m_leadInDue = true;
+    } else if (!m_dryFrom) {
+        m_dryFrom = now;
     }
     if (working && !m_paused && m_dryFrom && now - *m_dryFrom >= PauseAfter) {
         working = m_stream.Pause();
         m_paused = true;
         m_dryFrom.reset();
+        m_leadInDue = true;
         console::trace::AudioEvent("pause");
     }
     m_fallback.EndRender();

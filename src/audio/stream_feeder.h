@@ -34,10 +34,10 @@ protected:
 
 // Feeds the tone queue to a stream that a sound server reads: whatever is queued is written as
 // soon as it comes, so a key sounds at once instead of after a buffer of silence, and nothing
-// is written while the queue is dry. A note after a dry spell comes behind LeadIn of silence,
-// so that it starts whole however the server joins it on. After PauseAfter of dry queue the
-// stream is paused, so a program waiting at a prompt costs neither it nor the server anything;
-// the next note resumes it.
+// is written while the queue is dry. A note that comes once what was written has played out
+// comes behind LeadIn of silence, so that it starts whole however the server joins it on. After
+// PauseAfter of dry queue the stream is paused, so a program waiting at a prompt costs neither it
+// nor the server anything; the next note resumes it.
 class StreamFeeder {
 public:
     static constexpr auto PauseAfter = std::chrono::seconds(1);
@@ -62,6 +62,7 @@ private:
     DeviceFallback& m_fallback;
     PlaybackStream& m_stream;
     std::vector<float> m_buffer;
+    const console::Clock::duration m_bufferTime;  // what the server holds when full
     bool m_paused = true;
     std::optional<TimePoint> m_dryFrom;
     const std::size_t m_leadInFrames;

@@ -127,6 +127,40 @@ TEST_F(StreamFeederTest, ANoteAfterAPauseComesWholeBehindItsLeadIn) {
     EXPECT_TRUE(stream.Written == expected);
 }
 
+struct LateNote {
+    const char* Name;
+    milliseconds Late;  // after the queue ran dry
+    bool LeadIn;
+};
+
+class LateNoteTest : public StreamFeederTest, public testing::WithParamInterface<LateNote> {};
+
+// A note queued while the server still plays what was written (the program a little late in a
+// run) joins on without a break; one that comes after that has run out starts again behind its
+// lead-in.
+TEST_P(LateNoteTest, GetsALeadInOnlyOnceTheServerRanOut) {
+    Queue(ADot);
+    PlayOut();
+    now += GetParam().Late;
+    Queue(ADot);
+    feeder.Serve(now, false);
+    PlayOut();
+    std::vector<QueuedNote> both = ADot;
+    both.insert(both.end(), ADot.begin(), ADot.end());
+    const std::vector<float> heard = Rendered(both);
+    const auto half = static_cast<std::ptrdiff_t>(heard.size() / 2);
+    std::vector<float> expected(LeadInFrames, 0.0f);
+    expected.insert(expected.end(), heard.begin(), heard.begin() + half);
+    if (GetParam().LeadIn) expected.insert(expected.end(), LeadInFrames, 0.0f);
+    expected.insert(expected.end(), heard.begin() + half, heard.end());
+    EXPECT_TRUE(stream.Written == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, LateNoteTest,
+                         testing::Values(LateNote{"WhileStillPlaying", milliseconds(10), false},
+                                         LateNote{"AfterItRanOut", milliseconds(30), true}),
+                         [](const auto& test) { return std::string(test.param.Name); });
+
 // A stream that cannot start again (the server went away while the program waited at a
 // prompt) gives the queue to the clock-paced thread, so the program keeps its pace.
 TEST_F(StreamFeederTest, AStreamThatFailsWhilePausedHandsTheQueueToTheClock) {
