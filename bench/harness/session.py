@@ -12,6 +12,7 @@ import shlex
 import signal
 import struct
 import subprocess
+import sys
 import termios
 import threading
 import time
@@ -124,12 +125,32 @@ class TmuxSession:
             last, _ = self.trace.wait(lambda e: e.kind == "note" and e.number() == 0, last + 1,
                                       timeout, "the silence after the last tone")
 
+    def wait_sound_ended(self, timeout=30.0):
+        """Waits until the last note begun has played to its end and no other began. The
+        audio side's stamps reach the file with the program's next stamp of its own, so the end
+        is known once a paint is stamped after it (the program paints at least once a second
+        while it waits)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.trace.read()
+            notes = [e for e in self.trace.events if e.kind == "note"]
+            if not notes:
+                return
+            end = notes[-1].time + notes[-1].number(1) * 1e9 / 48000
+            self.trace.wait(lambda e: e.kind == "paint" and e.time > end, 0,
+                            max(deadline - time.monotonic(), 0), "a paint after the sound")
+            if [e for e in self.trace.events if e.kind == "note"][-1] is notes[-1]:
+                return
+
     def peak_resident_kib(self):
         return processes.peak_resident_kib(self.pid)
 
-    def quit(self, timeout=15.0):
-        """F10, then waits for the program to end."""
+    def quit(self, timeout=15.0, first=()):
+        """F10 (after the given keys: Enter ends a field entry, where F10 acts only after it),
+        then waits for the program to end."""
         if processes.alive(self.pid):
+            for key in first:
+                self._tmux("send-keys", "-t", "b", key)
             self._tmux("send-keys", "-t", "b", "F10")
         deadline = time.monotonic() + timeout
         while processes.alive(self.pid):
@@ -142,11 +163,22 @@ class TmuxSession:
         self._tmux("kill-server")
 
 
-class PtySession:
-    """A program on a pseudo-terminal of the harness's own, 80 by 25."""
+# Writes the monotonic time and becomes the program: the moment of the exec, for start-up.
+_LAUNCHER = ("import os,sys,time;"
+             "open(sys.argv[1],'w').write(str(time.monotonic_ns()));"
+             "os.execvp(sys.argv[2],sys.argv[2:])")
 
-    def __init__(self, argv, environment=None, cwd=None):
+
+class PtySession:
+    """A program on a pseudo-terminal of the harness's own, 80 by 25. With stamp_exec, a
+    launcher writes the time just before it becomes the program (exec_time)."""
+
+    def __init__(self, argv, environment=None, cwd=None, stamp_exec=None):
         self.argv = list(argv)
+        self._stamp = stamp_exec
+        if stamp_exec is not None:
+            argv = [sys.executable, "-c", _LAUNCHER, stamp_exec] + self.argv
+        self.argv_run = list(argv)
         self.chunks = []  # (monotonic ns, bytes) as they were read
         self._lock = threading.Lock()
         environment = _base_environment(environment)
@@ -157,7 +189,7 @@ class PtySession:
                 fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
                 if cwd:
                     os.chdir(cwd)
-                os.execvpe(self.argv[0], self.argv, environment)
+                os.execvpe(self.argv_run[0], self.argv_run, environment)
             finally:
                 os._exit(127)
         self.pid = pid
@@ -175,6 +207,24 @@ class PtySession:
                 return
             with self._lock:
                 self.chunks.append((time.monotonic_ns(), data))
+
+    def exec_time(self):
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                with open(self._stamp) as stamp:
+                    text = stamp.read()
+                if text:
+                    return int(text)
+            except FileNotFoundError:
+                pass
+            if time.monotonic() > deadline:
+                raise RuntimeError("the launcher of %s stamped no time" % self.argv[0])
+            time.sleep(POLL_SECONDS)
+
+    def first_output_time(self):
+        with self._lock:
+            return self.chunks[0][0] if self.chunks else None
 
     def output(self):
         with self._lock:

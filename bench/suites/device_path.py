@@ -10,7 +10,8 @@ from harness.figures import Report, median, number
 from harness.session import MENU_TEXT, TmuxSession
 from harness.sound_server import SoundServer
 from harness.trace import is_kind
-from suites.wav_timing import SENTENCE, in_parallel, sentence_to_wav
+from harness.suites_common import in_parallel
+from suites.wav_timing import SENTENCE, sentence_to_wav
 
 TITLE = "The live sound path, recorded at the sound server"
 ORDER = 20

@@ -3,11 +3,11 @@ characters in groups of five (CharacterGap 6, GroupGap 12) and "PARIS PARIS PARI
 values, each run several times at once (each is paced in real time)."""
 
 import os
-import threading
 
 from harness import analysis, schedule
 from harness.figures import Report, median, number
 from harness.session import MENU_TEXT, TmuxSession
+from harness.suites_common import in_parallel
 
 TITLE = "Timing and tone quality in the WAV output"
 ORDER = 10
@@ -59,26 +59,6 @@ def random_to_wav(context, wav):
     finally:
         session.close()
     return positions, peak
-
-
-def in_parallel(jobs):
-    """Runs the jobs (function, arguments) at once; their results, or the first failure."""
-    results, failures = [None] * len(jobs), []
-
-    def run(index, function, arguments):
-        try:
-            results[index] = function(*arguments)
-        except Exception as error:
-            failures.append(error)
-
-    threads = [threading.Thread(target=run, args=(k,) + job) for k, job in enumerate(jobs)]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
-    if failures:
-        raise failures[0]
-    return results
 
 
 def run(context):

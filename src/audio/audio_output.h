@@ -14,6 +14,9 @@ class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
     virtual ToneQueue& Queue() = 0;
+    // Starts what takes time, such as opening a sound device, once the first screen is up;
+    // notes queued before then wait for it. Called once.
+    virtual void Begin() {}
     // Stops the sound and lets the device go, taking a bounded time; false when a sound
     // library was still busy when the time ran out and was left to it on a thread of its own,
     // so the process must end without waiting for it. Safe to call twice.

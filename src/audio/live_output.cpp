@@ -72,9 +72,13 @@ std::string Seconds(std::chrono::milliseconds time) {
 class LiveOutput final : public AudioOutput {
 public:
     LiveOutput(DeviceOpener opener, LiveLimits limits)
-        : m_core(std::make_shared<Core>()), m_limits(limits) {
+        : m_core(std::make_shared<Core>()), m_opener(std::move(opener)), m_limits(limits) {}
+
+    void Begin() override {
+        if (m_begun) return;
+        m_begun = true;
         ScopedSignalBlock block;  // neither thread, nor any the library starts, takes signals
-        m_opener = std::thread([core = m_core, opener = std::move(opener)] {
+        m_opening = std::thread([core = m_core, opener = std::move(m_opener)] {
             std::string whyNot;
             std::unique_ptr<LiveDevice> device = opener(core->Queue, core->Fallback, whyNot);
             std::unique_lock lock(core->Mutex);
@@ -99,6 +103,7 @@ public:
     bool Close() noexcept override {
         if (m_closed) return m_closedInTime;
         m_closed = true;
+        if (!m_begun) return true;
         Core& core = *m_core;
         {
             const std::lock_guard lock(core.Mutex);
@@ -108,19 +113,21 @@ public:
         core.Changed.notify_all();
         core.Queue.Wake();
         m_watcher.join();
+        // An opener still inside the library gets the close limit to come out; one that does
+        // not is left there, and closes what it brings itself.
         std::unique_ptr<LiveDevice> device;
         bool openerFinished = false;
         {
-            const std::lock_guard lock(core.Mutex);
+            std::unique_lock lock(core.Mutex);
+            openerFinished = core.Changed.wait_for(lock, m_limits.Close,
+                                                   [&] { return core.OpenerFinished; });
             device = std::move(core.Device);
-            openerFinished = core.OpenerFinished;
         }
-        // An opener still inside the library is left there; it closes what it brings itself.
         m_closedInTime = openerFinished;
         if (openerFinished) {
-            m_opener.join();
+            m_opening.join();
         } else {
-            m_opener.detach();
+            m_opening.detach();
         }
         if (device) {
             auto closing = std::make_shared<std::unique_ptr<LiveDevice>>(std::move(device));
@@ -220,9 +227,11 @@ private:
     }
 
     std::shared_ptr<Core> m_core;
+    DeviceOpener m_opener;
     LiveLimits m_limits;
-    std::thread m_opener;
+    std::thread m_opening;
     std::thread m_watcher;
+    bool m_begun = false;
     bool m_closed = false;
     bool m_closedInTime = true;
 };

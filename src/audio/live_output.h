@@ -30,11 +30,11 @@ struct LiveLimits {
     std::chrono::milliseconds Close{500};
 };
 
-// The output for a real device. It exists at once, so the program draws its first screen
-// while the device opens beside it; notes queued meanwhile wait and then play. A watcher plays
-// the queue at the system clock's pace (silently) when the device does not open within the
-// open limit, or fails or stalls during the run, and hands it back to a device that plays
-// again. Close waits for the device's close at most the close limit.
+// The output for a real device. It exists at once, and the device opens beside the program
+// once Begin is called (after the first screen): notes queued meanwhile wait and then play. A
+// watcher plays the queue at the system clock's pace (silently) when the device does not open
+// within the open limit, or fails or stalls during the run, and hands it back to a device that
+// plays again. Close waits for the device's close at most the close limit.
 std::unique_ptr<AudioOutput> OpenLiveOutput(DeviceOpener opener, LiveLimits limits = {});
 
 }  // namespace audio

@@ -1,6 +1,7 @@
 #include "audio/pulse_output.h"
 
 // The one file that speaks to libpulse.
+#include <dlfcn.h>
 #include <pulse/pulseaudio.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "audio/audio_output.h"
@@ -23,6 +25,107 @@ namespace {
 
 using console::Clock;
 using console::TimePoint;
+
+// The entry points, found once in the loaded library.
+struct Library {
+    decltype(&pa_context_connect) ContextConnect;
+    decltype(&pa_context_disconnect) ContextDisconnect;
+    decltype(&pa_context_errno) ContextErrno;
+    decltype(&pa_context_get_state) ContextGetState;
+    decltype(&pa_context_new_with_proplist) ContextNewWithProplist;
+    decltype(&pa_context_rttime_new) ContextRttimeNew;
+    decltype(&pa_context_rttime_restart) ContextRttimeRestart;
+    decltype(&pa_context_set_state_callback) ContextSetStateCallback;
+    decltype(&pa_context_unref) ContextUnref;
+    decltype(&pa_mainloop_dispatch) MainloopDispatch;
+    decltype(&pa_mainloop_free) MainloopFree;
+    decltype(&pa_mainloop_get_api) MainloopGetApi;
+    decltype(&pa_mainloop_new) MainloopNew;
+    decltype(&pa_mainloop_poll) MainloopPoll;
+    decltype(&pa_mainloop_prepare) MainloopPrepare;
+    decltype(&pa_mainloop_quit) MainloopQuit;
+    decltype(&pa_mainloop_run) MainloopRun;
+    decltype(&pa_operation_unref) OperationUnref;
+    decltype(&pa_proplist_free) ProplistFree;
+    decltype(&pa_proplist_new) ProplistNew;
+    decltype(&pa_proplist_sets) ProplistSets;
+    decltype(&pa_rtclock_now) RtclockNow;
+    decltype(&pa_stream_begin_write) StreamBeginWrite;
+    decltype(&pa_stream_connect_playback) StreamConnectPlayback;
+    decltype(&pa_stream_cork) StreamCork;
+    decltype(&pa_stream_disconnect) StreamDisconnect;
+    decltype(&pa_stream_get_state) StreamGetState;
+    decltype(&pa_stream_new) StreamNew;
+    decltype(&pa_stream_set_state_callback) StreamSetStateCallback;
+    decltype(&pa_stream_set_write_callback) StreamSetWriteCallback;
+    decltype(&pa_stream_unref) StreamUnref;
+    decltype(&pa_stream_writable_size) StreamWritableSize;
+    decltype(&pa_stream_write) StreamWrite;
+    decltype(&pa_strerror) Strerror;
+};
+
+template <class Function>
+bool Find(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+std::optional<Library> g_library;
+
+const Library& Pulse() { return *g_library; }
+
+// Loaded only when a device is wanted, on the opener's thread: libpulse and the twenty
+// libraries behind it would otherwise cost every start, the silent ones too, several
+// milliseconds before the first screen.
+bool LoadPulse(std::string& whyNot) {
+    if (g_library) return true;
+    void* library = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        whyNot = "libpulse is not installed";
+        return false;
+    }
+    Library entry{};
+    if (!Find(library, "pa_context_connect", entry.ContextConnect) ||
+        !Find(library, "pa_context_disconnect", entry.ContextDisconnect) ||
+        !Find(library, "pa_context_errno", entry.ContextErrno) ||
+        !Find(library, "pa_context_get_state", entry.ContextGetState) ||
+        !Find(library, "pa_context_new_with_proplist", entry.ContextNewWithProplist) ||
+        !Find(library, "pa_context_rttime_new", entry.ContextRttimeNew) ||
+        !Find(library, "pa_context_rttime_restart", entry.ContextRttimeRestart) ||
+        !Find(library, "pa_context_set_state_callback", entry.ContextSetStateCallback) ||
+        !Find(library, "pa_context_unref", entry.ContextUnref) ||
+        !Find(library, "pa_mainloop_dispatch", entry.MainloopDispatch) ||
+        !Find(library, "pa_mainloop_free", entry.MainloopFree) ||
+        !Find(library, "pa_mainloop_get_api", entry.MainloopGetApi) ||
+        !Find(library, "pa_mainloop_new", entry.MainloopNew) ||
+        !Find(library, "pa_mainloop_poll", entry.MainloopPoll) ||
+        !Find(library, "pa_mainloop_prepare", entry.MainloopPrepare) ||
+        !Find(library, "pa_mainloop_quit", entry.MainloopQuit) ||
+        !Find(library, "pa_mainloop_run", entry.MainloopRun) ||
+        !Find(library, "pa_operation_unref", entry.OperationUnref) ||
+        !Find(library, "pa_proplist_free", entry.ProplistFree) ||
+        !Find(library, "pa_proplist_new", entry.ProplistNew) ||
+        !Find(library, "pa_proplist_sets", entry.ProplistSets) ||
+        !Find(library, "pa_rtclock_now", entry.RtclockNow) ||
+        !Find(library, "pa_stream_begin_write", entry.StreamBeginWrite) ||
+        !Find(library, "pa_stream_connect_playback", entry.StreamConnectPlayback) ||
+        !Find(library, "pa_stream_cork", entry.StreamCork) ||
+        !Find(library, "pa_stream_disconnect", entry.StreamDisconnect) ||
+        !Find(library, "pa_stream_get_state", entry.StreamGetState) ||
+        !Find(library, "pa_stream_new", entry.StreamNew) ||
+        !Find(library, "pa_stream_set_state_callback", entry.StreamSetStateCallback) ||
+        !Find(library, "pa_stream_set_write_callback", entry.StreamSetWriteCallback) ||
+        !Find(library, "pa_stream_unref", entry.StreamUnref) ||
+        !Find(library, "pa_stream_writable_size", entry.StreamWritableSize) ||
+        !Find(library, "pa_stream_write", entry.StreamWrite) ||
+        !Find(library, "pa_strerror", entry.Strerror)) {
+        whyNot = "libpulse is not usable";
+        return false;
+    }
+    // Kept loaded for the rest of the run, like every sound library here.
+    g_library = entry;
+    return true;
+}
 
 // What the server keeps of ours, 20 ms: enough that a busy machine does not starve it in the
 // middle of a note, and no cost to the first note after a silence, which is written as soon as
@@ -46,11 +149,11 @@ public:
         if (m_pauseEvent != nullptr) m_api->time_free(m_pauseEvent);
         DropStream();
         if (m_context != nullptr) {
-            pa_context_set_state_callback(m_context, nullptr, nullptr);
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
+            Pulse().ContextSetStateCallback(m_context, nullptr, nullptr);
+            Pulse().ContextDisconnect(m_context);
+            Pulse().ContextUnref(m_context);
         }
-        if (m_loop != nullptr) pa_mainloop_free(m_loop);
+        if (m_loop != nullptr) Pulse().MainloopFree(m_loop);
         if (m_doorbell >= 0) ::close(m_doorbell);
     }
 
@@ -59,46 +162,46 @@ public:
 
     // On the opener's thread; the stream's own thread starts once it is ready.
     bool Open(TimePoint deadline, std::string& whyNot, bool& silent) {
-        m_loop = pa_mainloop_new();
+        m_loop = Pulse().MainloopNew();
         if (m_loop == nullptr) return Fail(whyNot, "libpulse could not start");
-        m_api = pa_mainloop_get_api(m_loop);
-        pa_proplist* properties = pa_proplist_new();
-        pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "vekmc1");
-        pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
-        m_context = pa_context_new_with_proplist(m_api, "vekmc1", properties);
-        pa_proplist_free(properties);
+        m_api = Pulse().MainloopGetApi(m_loop);
+        pa_proplist* properties = Pulse().ProplistNew();
+        Pulse().ProplistSets(properties, PA_PROP_APPLICATION_NAME, "vekmc1");
+        Pulse().ProplistSets(properties, PA_PROP_MEDIA_ROLE, "game");
+        m_context = Pulse().ContextNewWithProplist(m_api, "vekmc1", properties);
+        Pulse().ProplistFree(properties);
         if (m_context == nullptr) return Fail(whyNot, "libpulse could not start");
         // Never start a server: a machine without one has its sound elsewhere.
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            return Fail(whyNot, pa_strerror(pa_context_errno(m_context)));
+        if (Pulse().ContextConnect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            return Fail(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
         }
         if (!IterateUntil(deadline, [&] { return ContextSettled(); })) {
             silent = true;
             return Fail(whyNot, "the sound server did not answer");
         }
-        if (pa_context_get_state(m_context) != PA_CONTEXT_READY) {
-            return Fail(whyNot, pa_strerror(pa_context_errno(m_context)));
+        if (Pulse().ContextGetState(m_context) != PA_CONTEXT_READY) {
+            return Fail(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
         }
         // A first stream shows that the server takes one; it goes at once, as the program
         // starts out waiting at its menu.
-        if (!CreateStream()) return Fail(whyNot, pa_strerror(pa_context_errno(m_context)));
+        if (!CreateStream()) return Fail(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
         if (!IterateUntil(deadline, [&] { return StreamSettled(); })) {
             silent = true;
             return Fail(whyNot, "the sound server did not answer");
         }
-        if (pa_stream_get_state(m_stream) != PA_STREAM_READY) {
-            return Fail(whyNot, pa_strerror(pa_context_errno(m_context)));
+        if (Pulse().StreamGetState(m_stream) != PA_STREAM_READY) {
+            return Fail(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
         }
         DropStream();
         m_doorbell = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_doorbell < 0) return Fail(whyNot, std::strerror(errno));
         m_doorbellEvent = m_api->io_new(m_api, m_doorbell, PA_IO_EVENT_INPUT, &OnDoorbell, this);
-        m_pauseEvent = pa_context_rttime_new(m_context, PA_USEC_INVALID, &OnPauseDue, this);
-        pa_context_set_state_callback(m_context, &OnContextState, this);
+        m_pauseEvent = Pulse().ContextRttimeNew(m_context, PA_USEC_INVALID, &OnPauseDue, this);
+        Pulse().ContextSetStateCallback(m_context, &OnContextState, this);
         m_queue.SetDoorbell(m_doorbell);
         m_serving = true;
         console::trace::Mark("device", "pulse");
-        m_thread = std::thread([this] { pa_mainloop_run(m_loop, nullptr); });
+        m_thread = std::thread([this] { Pulse().MainloopRun(m_loop, nullptr); });
         Ring();  // for notes queued while the stream opened
         return true;
     }
@@ -115,8 +218,8 @@ private:
             const auto left = deadline - Clock::now();
             if (left <= Clock::duration::zero()) return false;
             const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(left);
-            if (pa_mainloop_prepare(m_loop, static_cast<int>(micro.count())) < 0 ||
-                pa_mainloop_poll(m_loop) < 0 || pa_mainloop_dispatch(m_loop) < 0) {
+            if (Pulse().MainloopPrepare(m_loop, static_cast<int>(micro.count())) < 0 ||
+                Pulse().MainloopPoll(m_loop) < 0 || Pulse().MainloopDispatch(m_loop) < 0) {
                 return false;
             }
         }
@@ -125,10 +228,10 @@ private:
 
     bool CreateStream() {
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, OutputSampleRate, 1};
-        m_stream = pa_stream_new(m_context, "Morse", &spec, nullptr);
+        m_stream = Pulse().StreamNew(m_context, "Morse", &spec, nullptr);
         if (m_stream == nullptr) return false;
-        pa_stream_set_state_callback(m_stream, &OnStreamState, this);
-        pa_stream_set_write_callback(m_stream, &OnWritable, this);
+        Pulse().StreamSetStateCallback(m_stream, &OnStreamState, this);
+        Pulse().StreamSetWriteCallback(m_stream, &OnWritable, this);
         pa_buffer_attr buffer{};
         buffer.maxlength = static_cast<std::uint32_t>(-1);
         buffer.tlength = static_cast<std::uint32_t>(BufferFrames * FrameBytes);
@@ -141,25 +244,26 @@ private:
         m_corked = true;
         const auto flags =
             static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
-        return pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) == 0;
+        return Pulse().StreamConnectPlayback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) ==
+               0;
     }
 
     void DropStream() noexcept {
         if (m_stream == nullptr) return;
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
+        Pulse().StreamSetStateCallback(m_stream, nullptr, nullptr);
+        Pulse().StreamSetWriteCallback(m_stream, nullptr, nullptr);
+        Pulse().StreamDisconnect(m_stream);
+        Pulse().StreamUnref(m_stream);
         m_stream = nullptr;
     }
 
     bool ContextSettled() const {
-        const pa_context_state_t state = pa_context_get_state(m_context);
+        const pa_context_state_t state = Pulse().ContextGetState(m_context);
         return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
     }
 
     bool StreamSettled() const {
-        const pa_stream_state_t state = pa_stream_get_state(m_stream);
+        const pa_stream_state_t state = Pulse().StreamGetState(m_stream);
         return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
     }
 
@@ -177,9 +281,9 @@ private:
         if (due) {
             const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
                 std::max(*due - Clock::now(), Clock::duration::zero()));
-            when = pa_rtclock_now() + static_cast<pa_usec_t>(wait.count());
+            when = Pulse().RtclockNow() + static_cast<pa_usec_t>(wait.count());
         }
-        pa_context_rttime_restart(m_context, m_pauseEvent, when);
+        Pulse().ContextRttimeRestart(m_context, m_pauseEvent, when);
     }
 
     static void OnDoorbell(pa_mainloop_api*, pa_io_event*, int descriptor, pa_io_event_flags_t,
@@ -188,7 +292,7 @@ private:
         std::uint64_t rings = 0;
         [[maybe_unused]] const ssize_t read = ::read(descriptor, &rings, sizeof rings);
         if (stream.m_stopping.load(std::memory_order_acquire)) {
-            pa_mainloop_quit(stream.m_loop, 0);
+            Pulse().MainloopQuit(stream.m_loop, 0);
             return;
         }
         stream.Serve(false);
@@ -203,35 +307,36 @@ private:
     }
 
     static void OnStreamState(pa_stream* stream, void* self) {
-        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+        if (!PA_STREAM_IS_GOOD(Pulse().StreamGetState(stream))) {
             static_cast<PulseStream*>(self)->m_fallback.DeviceStopped();
         }
     }
 
     static void OnContextState(pa_context* context, void* self) {
-        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
+        if (!PA_CONTEXT_IS_GOOD(Pulse().ContextGetState(context))) {
             static_cast<PulseStream*>(self)->m_fallback.DeviceStopped();
         }
     }
 
     std::size_t Writable() override {
-        if (m_stream == nullptr || pa_stream_get_state(m_stream) != PA_STREAM_READY) return 0;
-        const std::size_t bytes = pa_stream_writable_size(m_stream);
+        if (m_stream == nullptr || Pulse().StreamGetState(m_stream) != PA_STREAM_READY) return 0;
+        const std::size_t bytes = Pulse().StreamWritableSize(m_stream);
         return bytes == static_cast<std::size_t>(-1) ? 0 : bytes / FrameBytes;
     }
 
     bool Write(std::span<const float> frames) override {
         void* data = nullptr;
         std::size_t bytes = frames.size_bytes();
-        if (pa_stream_begin_write(m_stream, &data, &bytes) < 0 || data == nullptr) return false;
+        if (Pulse().StreamBeginWrite(m_stream, &data, &bytes) < 0 || data == nullptr) return false;
         bytes = std::min(bytes, frames.size_bytes());
         std::memcpy(data, frames.data(), bytes);
-        if (pa_stream_write(m_stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) return false;
+        if (Pulse().StreamWrite(m_stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            return false;
         // A pool block smaller than asked for leaves the rest for a second block.
         if (bytes < frames.size_bytes()) return Write(frames.subspan(bytes / FrameBytes));
         if (!m_corked) return true;
         m_corked = false;
-        return Done(pa_stream_cork(m_stream, 0, nullptr, nullptr));
+        return Done(Pulse().StreamCork(m_stream, 0, nullptr, nullptr));
     }
 
     // A paused stream is closed rather than corked: a server's clock keeps the pace its
@@ -245,7 +350,7 @@ private:
 
     static bool Done(pa_operation* operation) {
         if (operation == nullptr) return false;
-        pa_operation_unref(operation);
+        Pulse().OperationUnref(operation);
         return true;
     }
 
@@ -269,6 +374,7 @@ private:
 
 PulseOpening OpenPulseStream(ToneQueue& queue, DeviceFallback& fallback, TimePoint deadline) {
     PulseOpening opening;
+    if (!LoadPulse(opening.WhyNot)) return opening;
     auto stream = std::make_unique<PulseStream>(queue, fallback);
     if (stream->Open(deadline, opening.WhyNot, opening.ServerSilent)) {
         opening.Device = std::move(stream);

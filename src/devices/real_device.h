@@ -4,17 +4,18 @@
 #include "console/device.h"
 
 namespace audio {
-class ToneQueue;
+class AudioOutput;
 }
 
 namespace devices {
 
 class Terminal;
 
-// The terminal, the sound output's queue and the system clocks, as the program's device.
+// The terminal, the sound output and the system clocks, as the program's device. The output
+// begins (opens its device) once the first screen is shown, so that showing it never waits.
 class RealDevice final : public console::Device {
 public:
-    RealDevice(Terminal& terminal, audio::ToneQueue& tones);
+    RealDevice(Terminal& terminal, audio::AudioOutput& output);
 
     console::TimePoint Now() override;
     float SecondsSinceMidnight() override;
@@ -27,6 +28,8 @@ public:
 
 private:
     Terminal& m_terminal;
+    audio::AudioOutput& m_output;
+    bool m_outputBegun = false;
     audio::ToneService m_tones;
 };
 

@@ -50,7 +50,7 @@ void RunOnTerminal(const std::function<void()>& body, Outcome& outcome) {
     const audio::AudioChoice choice = audio::ParseAudioSetting(std::getenv("VEKMC1_AUDIO"));
     devices::Terminal terminal;  // checks for a usable terminal; taken over below
     audio::StandardErrorCapture capture;
-    // A device opens beside the first screen; the program does not wait for it.
+    // A device opens once the first screen is up, beside the program, which does not wait.
     std::unique_ptr<audio::AudioOutput> output = audio::OpenAudio(choice);
     // Whatever way this scope is left, the terminal is restored before the output goes.
     struct RestoreFirst {
@@ -59,7 +59,7 @@ void RunOnTerminal(const std::function<void()>& body, Outcome& outcome) {
     } restoreFirst{terminal};
     terminal.TakeOver();
     {
-        devices::RealDevice device(terminal, output->Queue());
+        devices::RealDevice device(terminal, *output);
         console::Session session(device);
         bool quit = false;
         try {

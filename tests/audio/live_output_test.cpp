@@ -50,6 +50,7 @@ TEST(LiveOutputTest, AnOpenThatDoesNotAnswerInTimeLeavesTheProgramSilentWithItsN
             return nullptr;
         },
         LiveLimits{milliseconds(0), milliseconds(0)});
+    output->Begin();
     EXPECT_EQ(NoteOnceSettled(*output).rfind("vekmc1: the sound device did not answer", 0), 0u);
     EXPECT_FALSE(output->Close());
     answer.count_down();
@@ -63,6 +64,7 @@ TEST(LiveOutputTest, NoDeviceIsSilenceWithTheReason) {
             whyNot = "PortAudio died of the ALSA configuration: Aborted";
             return nullptr;
         });
+    output->Begin();
     EXPECT_EQ(NoteOnceSettled(*output),
               "vekmc1: there was no sound device (PortAudio died of the ALSA configuration: "
               "Aborted), so the program ran silently");
@@ -90,7 +92,8 @@ TEST(LiveOutputTest, ANoteQueuedWhileTheDeviceOpensPlaysOnceItIsOpen) {
             return device;
         },
         LiveLimits{std::chrono::minutes(1), std::chrono::minutes(1)});
-    ASSERT_TRUE(output->Queue().Push({950, 2637}));
+    ASSERT_TRUE(output->Queue().Push({950, 2637}));  // before the first screen
+    output->Begin();
     queued.count_down();
     EXPECT_TRUE(output->Close());
     closed.wait();
@@ -114,6 +117,7 @@ TEST(LiveOutputTest, ACloseThatHangsIsLeftBehind) {
             return device;
         },
         LiveLimits{std::chrono::minutes(1), milliseconds(0)});
+    output->Begin();
     EXPECT_FALSE(output->Close());
     mayClose.count_down();
     closed.wait();
