@@ -35,6 +35,8 @@ public:
     // hands the queue back at the next look. Lock-free, so the callback never waits.
     bool BeginRender(bool deviceAsked = true) noexcept;
     void EndRender() noexcept;
+    // The device's thread: it can take the queue at once (its stream closed, to start afresh).
+    void DeviceReady() noexcept { m_askedWhileTakenOver.store(true); }
     // Any thread: the device reported an error or the end of its stream; and, when a new
     // stream took its place, that it plays again.
     void DeviceStopped() noexcept;

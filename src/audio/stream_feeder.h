@@ -58,6 +58,10 @@ public:
     bool Paused() const noexcept { return m_paused; }
 
 private:
+    // Within BeginRender: resumes the stream for a note and writes what is queued; false when
+    // the stream failed.
+    bool Feed(TimePoint now) noexcept;
+
     ToneQueue& m_queue;
     DeviceFallback& m_fallback;
     PlaybackStream& m_stream;

@@ -179,6 +179,30 @@ TEST_F(StreamFeederTest, AStreamThatFailsWhilePausedHandsTheQueueToTheClock) {
     EXPECT_EQ(stream.Written.size(), written) << "the queue is not the stream's any more";
 }
 
+// A server that stopped answering in the middle of a note: the clock-paced thread plays the
+// rest, and the stream, left open while nothing plays, is still closed a second after the
+// queue ran dry. Once closed, the stream can start afresh for the next note: the queue can go
+// back to it.
+TEST_F(StreamFeederTest, AStalledStreamIsStillClosedWhenIdleAndThenTakesTheQueueBack) {
+    Queue(ADot);
+    feeder.Serve(now, true);  // the first write, then the server says no more
+    DeviceFallback::Turn turn = DeviceFallback::Turn::None;
+    for (int look = 0; look < 20 && turn != DeviceFallback::Turn::TakeOver; ++look) {
+        turn = fallback.Look(now += DeviceFallback::LookEvery);
+    }
+    ASSERT_EQ(turn, DeviceFallback::Turn::TakeOver);
+    queue.Advance(Rate, nullptr);  // the paced thread plays the rest
+    ASSERT_FALSE(queue.HasWork());
+    const std::size_t written = stream.Written.size();
+    feeder.Serve(now, true);
+    EXPECT_EQ(feeder.PauseDue(), now + StreamFeeder::PauseAfter);
+    now += StreamFeeder::PauseAfter;
+    feeder.Serve(now, false);
+    EXPECT_TRUE(feeder.Paused());
+    EXPECT_EQ(stream.Written.size(), written);
+    EXPECT_EQ(fallback.Look(now += DeviceFallback::LookEvery), DeviceFallback::Turn::DeviceBack);
+}
+
 // StopSound at the end of the program, at a prompt: the flush is acted on (the program does
 // not wait for it) without opening the stream again.
 TEST_F(StreamFeederTest, AFlushWhilePausedIsActedOnWithoutResuming) {
