@@ -1,7 +1,8 @@
 # vekmc1: a full-screen Morse code trainer.
 #   make run    install what is missing, build, start the program (ARGS="..." for its command line)
 #   make test   install what is missing, build with the sanitizers, run every test
-#   make bench  build for speed and measure the figures in bench/results.md
+#   make bench  build for speed, measure the figures in bench/results.md beside the peers;
+#               fails naming any goal missed
 #   make install [PREFIX=/usr/local] [DESTDIR=...]
 #   make fuzz   build the libFuzzer targets with clang, run each FUZZ_SECONDS (default 60)
 
@@ -15,7 +16,9 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 PACKAGES := g++ cmake pkg-config libncurses-dev portaudio19-dev libpulse-dev libsndfile1-dev \
             libgtest-dev libgmock-dev tmux
-BENCH_PACKAGES := libbenchmark-dev pulseaudio pulseaudio-utils alsa-utils libasound2-plugins
+# The benchmarks' sound server and the peers they measure vekmc1 against.
+BENCH_PACKAGES := libbenchmark-dev pulseaudio pulseaudio-utils alsa-utils libasound2-plugins \
+                  python3 cw cwcp qrq
 FUZZ_PACKAGES := clang libclang-rt-14-dev cmake
 
 .PHONY: all deps bench-deps build run test bench fuzz install clean

@@ -77,6 +77,28 @@ class SoundServer:
         _end(self._keepalive)
         self._keepalive = None
 
+    def clients(self):
+        """The application names of the server's clients."""
+        return self._names(["pactl", "list", "clients"])
+
+    def streams(self):
+        """The application names of the streams playing on the server."""
+        return self._names(["pactl", "list", "sink-inputs"])
+
+    def _names(self, command):
+        listing = subprocess.run(command, env=self._environment, capture_output=True,
+                                 text=True).stdout
+        return [line.split("=", 1)[1].strip().strip('"') for line in listing.splitlines()
+                if line.strip().startswith("application.name =")]
+
+    def wait_until(self, condition, what, timeout=10.0):
+        """Waits, looking at the server, until condition() holds."""
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > deadline:
+                raise RuntimeError("the sound server never showed %s" % what)
+            time.sleep(0.02)
+
     def probe(self, wav):
         return Probe(self, wav)
 
