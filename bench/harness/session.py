@@ -125,6 +125,14 @@ class TmuxSession:
             last, _ = self.trace.wait(lambda e: e.kind == "note" and e.number() == 0, last + 1,
                                       timeout, "the silence after the last tone")
 
+    def leave_and_quit(self):
+        """At "Press any key to continue" after a transmission: once its last tone is heard,
+        back to the menu, then F10."""
+        self.wait_last_tone_heard()
+        self.press("Space")
+        self.wait_screen(MENU_TEXT)
+        self.quit()
+
     def wait_sound_ended(self, timeout=30.0):
         """Waits until the last note begun has played to its end and no other began. The
         audio side's stamps reach the file with the program's next stamp of its own, so the end

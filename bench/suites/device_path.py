@@ -51,7 +51,7 @@ def sentence(session):
     session.wait_screen("Press any key to continue", timeout=120)
     session.wait_last_tone_heard()
     session.press("Space")
-    session.wait_screen(MENU_TEXT)
+    session.wait_screen(MENU_TEXT)  # on_device quits from here
 
 
 def after_pauses(session, count=4):

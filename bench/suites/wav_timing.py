@@ -23,10 +23,7 @@ def sentence_to_wav(context, wav, text=SENTENCE):
         session.type(text)
         session.press("Enter")
         session.wait_screen("Press any key to continue", timeout=120)
-        session.wait_last_tone_heard()
-        session.press("Space")
-        session.wait_screen(MENU_TEXT)
-        session.quit()
+        session.leave_and_quit()
     finally:
         session.close()
     return text, None
@@ -52,10 +49,7 @@ def random_to_wav(context, wav):
         session.wait_screen("Press any key to continue", timeout=240)
         peak = session.peak_resident_kib()
         positions = session.row(7)[1:79]
-        session.wait_last_tone_heard()
-        session.press("Space")
-        session.wait_screen(MENU_TEXT)
-        session.quit()
+        session.leave_and_quit()
     finally:
         session.close()
     return positions, peak

@@ -119,8 +119,8 @@ public:
         bool openerFinished = false;
         {
             std::unique_lock lock(core.Mutex);
-            openerFinished = core.Changed.wait_for(lock, m_limits.Close,
-                                                   [&] { return core.OpenerFinished; });
+            openerFinished =
+                core.Changed.wait_for(lock, m_limits.Close, [&] { return core.OpenerFinished; });
             device = std::move(core.Device);
         }
         m_closedInTime = openerFinished;

@@ -2,10 +2,8 @@
 
 // The one file that speaks to PortAudio. The library is loaded only when it is wanted: it
 // brings ALSA's and JACK's libraries with it, more memory than the rest of the program.
-#include <dlfcn.h>
 #include <poll.h>
 #include <portaudio.h>
-#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +18,9 @@
 
 #include "audio/audio_output.h"
 #include "audio/device_fallback.h"
+#include "audio/doorbell.h"
 #include "audio/live_output.h"
+#include "audio/loaded_library.h"
 #include "audio/stream_feeder.h"
 #include "audio/tone_queue.h"
 #include "console/trace.h"
@@ -54,37 +54,27 @@ struct PortAudio {
     decltype(&Pa_GetStreamInfo) StreamInfo;
 };
 
-template <class Function>
-bool Find(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    return function != nullptr;
-}
-
 const PortAudio* LoadPortAudio(std::string& whyNot) {
     static std::optional<PortAudio> loaded;
     if (loaded) return &*loaded;
-    void* library = ::dlopen("libportaudio.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        whyNot = "PortAudio is not installed";
-        return nullptr;
-    }
+    const LoadedLibrary library("libportaudio.so.2", "PortAudio", whyNot);
+    if (!library.Loaded()) return nullptr;
     PortAudio entry{};
-    if (!Find(library, "Pa_Initialize", entry.Initialize) ||
-        !Find(library, "Pa_Terminate", entry.Terminate) ||
-        !Find(library, "Pa_GetErrorText", entry.ErrorText) ||
-        !Find(library, "Pa_GetDefaultOutputDevice", entry.DefaultOutputDevice) ||
-        !Find(library, "Pa_GetDeviceInfo", entry.DeviceInfo) ||
-        !Find(library, "Pa_OpenStream", entry.OpenStream) ||
-        !Find(library, "Pa_SetStreamFinishedCallback", entry.SetFinishedCallback) ||
-        !Find(library, "Pa_StartStream", entry.StartStream) ||
-        !Find(library, "Pa_StopStream", entry.StopStream) ||
-        !Find(library, "Pa_AbortStream", entry.AbortStream) ||
-        !Find(library, "Pa_CloseStream", entry.CloseStream) ||
-        !Find(library, "Pa_GetStreamInfo", entry.StreamInfo)) {
+    if (!library.Find("Pa_Initialize", entry.Initialize) ||
+        !library.Find("Pa_Terminate", entry.Terminate) ||
+        !library.Find("Pa_GetErrorText", entry.ErrorText) ||
+        !library.Find("Pa_GetDefaultOutputDevice", entry.DefaultOutputDevice) ||
+        !library.Find("Pa_GetDeviceInfo", entry.DeviceInfo) ||
+        !library.Find("Pa_OpenStream", entry.OpenStream) ||
+        !library.Find("Pa_SetStreamFinishedCallback", entry.SetFinishedCallback) ||
+        !library.Find("Pa_StartStream", entry.StartStream) ||
+        !library.Find("Pa_StopStream", entry.StopStream) ||
+        !library.Find("Pa_AbortStream", entry.AbortStream) ||
+        !library.Find("Pa_CloseStream", entry.CloseStream) ||
+        !library.Find("Pa_GetStreamInfo", entry.StreamInfo)) {
         whyNot = "PortAudio is not usable";
         return nullptr;
     }
-    // Kept loaded for the rest of the run: its threads may outlive a stream.
     loaded = entry;
     return &*loaded;
 }
@@ -132,13 +122,12 @@ public:
     ~PortAudioStream() override {
         if (m_control.joinable()) {
             m_stopping.store(true, std::memory_order_release);
-            Ring();
+            m_doorbell.Ring();
             m_control.join();
         }
         m_queue.SetDoorbell(-1);
         CloseStream();
         if (m_initialised) m_library.Terminate();
-        if (m_doorbell >= 0) ::close(m_doorbell);
     }
 
     PortAudioStream(const PortAudioStream&) = delete;
@@ -150,9 +139,8 @@ public:
             return false;
         }
         m_initialised = true;
-        m_doorbell = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (m_doorbell < 0 || !OpenStream(whyNot)) return false;
-        m_queue.SetDoorbell(m_doorbell);
+        if (!m_doorbell.Works() || !OpenStream(whyNot)) return false;
+        m_queue.SetDoorbell(m_doorbell.Descriptor());
         console::trace::Mark("device", "portaudio");
         m_control = std::thread([this] { Control(); });
         return true;
@@ -195,11 +183,6 @@ private:
         m_running = false;
     }
 
-    void Ring() const noexcept {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_doorbell, &one, sizeof one);
-    }
-
     static int Callback(const void*, void* output, unsigned long frames,
                         const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
         auto& device = *static_cast<PortAudioStream*>(self);
@@ -220,17 +203,16 @@ private:
         if (device.m_stopRequested.load(std::memory_order_acquire)) return;
         device.m_ended.store(true, std::memory_order_release);
         device.m_fallback.DeviceStopped();
-        device.Ring();
+        device.m_doorbell.Ring();
     }
 
     void Control() {
         std::optional<Clock::time_point> dryFrom;
         for (;;) {
-            pollfd doorbell{m_doorbell, POLLIN, 0};
+            pollfd doorbell{m_doorbell.Descriptor(), POLLIN, 0};
             const int timeout = m_running ? static_cast<int>(DryLookEvery.count()) : -1;
             ::poll(&doorbell, 1, timeout);
-            std::uint64_t rings = 0;
-            [[maybe_unused]] const ssize_t read = ::read(m_doorbell, &rings, sizeof rings);
+            m_doorbell.Answer();
             if (m_stopping.load(std::memory_order_acquire)) return;
             if (m_ended.exchange(false, std::memory_order_acq_rel)) Reopen();
             const auto now = Clock::now();
@@ -268,7 +250,7 @@ private:
     ToneQueue& m_queue;
     DeviceFallback& m_fallback;
     PaStream* m_stream = nullptr;
-    int m_doorbell = -1;
+    Doorbell m_doorbell;
     bool m_initialised = false;
     bool m_running = false;  // control thread only
     std::atomic<bool> m_stopping{false};

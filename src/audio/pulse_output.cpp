@@ -1,10 +1,7 @@
 #include "audio/pulse_output.h"
 
 // The one file that speaks to libpulse.
-#include <dlfcn.h>
 #include <pulse/pulseaudio.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +11,9 @@
 
 #include "audio/audio_output.h"
 #include "audio/device_fallback.h"
+#include "audio/doorbell.h"
 #include "audio/live_output.h"
+#include "audio/loaded_library.h"
 #include "audio/stream_feeder.h"
 #include "audio/tone_queue.h"
 #include "console/trace.h"
@@ -64,12 +63,6 @@ struct Library {
     decltype(&pa_strerror) Strerror;
 };
 
-template <class Function>
-bool Find(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    return function != nullptr;
-}
-
 std::optional<Library> g_library;
 
 const Library& Pulse() { return *g_library; }
@@ -79,50 +72,46 @@ const Library& Pulse() { return *g_library; }
 // milliseconds before the first screen.
 bool LoadPulse(std::string& whyNot) {
     if (g_library) return true;
-    void* library = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        whyNot = "libpulse is not installed";
-        return false;
-    }
+    const LoadedLibrary library("libpulse.so.0", "libpulse", whyNot);
+    if (!library.Loaded()) return false;
     Library entry{};
-    if (!Find(library, "pa_context_connect", entry.ContextConnect) ||
-        !Find(library, "pa_context_disconnect", entry.ContextDisconnect) ||
-        !Find(library, "pa_context_errno", entry.ContextErrno) ||
-        !Find(library, "pa_context_get_state", entry.ContextGetState) ||
-        !Find(library, "pa_context_new_with_proplist", entry.ContextNewWithProplist) ||
-        !Find(library, "pa_context_rttime_new", entry.ContextRttimeNew) ||
-        !Find(library, "pa_context_rttime_restart", entry.ContextRttimeRestart) ||
-        !Find(library, "pa_context_set_state_callback", entry.ContextSetStateCallback) ||
-        !Find(library, "pa_context_unref", entry.ContextUnref) ||
-        !Find(library, "pa_mainloop_dispatch", entry.MainloopDispatch) ||
-        !Find(library, "pa_mainloop_free", entry.MainloopFree) ||
-        !Find(library, "pa_mainloop_get_api", entry.MainloopGetApi) ||
-        !Find(library, "pa_mainloop_new", entry.MainloopNew) ||
-        !Find(library, "pa_mainloop_poll", entry.MainloopPoll) ||
-        !Find(library, "pa_mainloop_prepare", entry.MainloopPrepare) ||
-        !Find(library, "pa_mainloop_quit", entry.MainloopQuit) ||
-        !Find(library, "pa_mainloop_run", entry.MainloopRun) ||
-        !Find(library, "pa_operation_unref", entry.OperationUnref) ||
-        !Find(library, "pa_proplist_free", entry.ProplistFree) ||
-        !Find(library, "pa_proplist_new", entry.ProplistNew) ||
-        !Find(library, "pa_proplist_sets", entry.ProplistSets) ||
-        !Find(library, "pa_rtclock_now", entry.RtclockNow) ||
-        !Find(library, "pa_stream_begin_write", entry.StreamBeginWrite) ||
-        !Find(library, "pa_stream_connect_playback", entry.StreamConnectPlayback) ||
-        !Find(library, "pa_stream_cork", entry.StreamCork) ||
-        !Find(library, "pa_stream_disconnect", entry.StreamDisconnect) ||
-        !Find(library, "pa_stream_get_state", entry.StreamGetState) ||
-        !Find(library, "pa_stream_new", entry.StreamNew) ||
-        !Find(library, "pa_stream_set_state_callback", entry.StreamSetStateCallback) ||
-        !Find(library, "pa_stream_set_write_callback", entry.StreamSetWriteCallback) ||
-        !Find(library, "pa_stream_unref", entry.StreamUnref) ||
-        !Find(library, "pa_stream_writable_size", entry.StreamWritableSize) ||
-        !Find(library, "pa_stream_write", entry.StreamWrite) ||
-        !Find(library, "pa_strerror", entry.Strerror)) {
+    if (!library.Find("pa_context_connect", entry.ContextConnect) ||
+        !library.Find("pa_context_disconnect", entry.ContextDisconnect) ||
+        !library.Find("pa_context_errno", entry.ContextErrno) ||
+        !library.Find("pa_context_get_state", entry.ContextGetState) ||
+        !library.Find("pa_context_new_with_proplist", entry.ContextNewWithProplist) ||
+        !library.Find("pa_context_rttime_new", entry.ContextRttimeNew) ||
+        !library.Find("pa_context_rttime_restart", entry.ContextRttimeRestart) ||
+        !library.Find("pa_context_set_state_callback", entry.ContextSetStateCallback) ||
+        !library.Find("pa_context_unref", entry.ContextUnref) ||
+        !library.Find("pa_mainloop_dispatch", entry.MainloopDispatch) ||
+        !library.Find("pa_mainloop_free", entry.MainloopFree) ||
+        !library.Find("pa_mainloop_get_api", entry.MainloopGetApi) ||
+        !library.Find("pa_mainloop_new", entry.MainloopNew) ||
+        !library.Find("pa_mainloop_poll", entry.MainloopPoll) ||
+        !library.Find("pa_mainloop_prepare", entry.MainloopPrepare) ||
+        !library.Find("pa_mainloop_quit", entry.MainloopQuit) ||
+        !library.Find("pa_mainloop_run", entry.MainloopRun) ||
+        !library.Find("pa_operation_unref", entry.OperationUnref) ||
+        !library.Find("pa_proplist_free", entry.ProplistFree) ||
+        !library.Find("pa_proplist_new", entry.ProplistNew) ||
+        !library.Find("pa_proplist_sets", entry.ProplistSets) ||
+        !library.Find("pa_rtclock_now", entry.RtclockNow) ||
+        !library.Find("pa_stream_begin_write", entry.StreamBeginWrite) ||
+        !library.Find("pa_stream_connect_playback", entry.StreamConnectPlayback) ||
+        !library.Find("pa_stream_cork", entry.StreamCork) ||
+        !library.Find("pa_stream_disconnect", entry.StreamDisconnect) ||
+        !library.Find("pa_stream_get_state", entry.StreamGetState) ||
+        !library.Find("pa_stream_new", entry.StreamNew) ||
+        !library.Find("pa_stream_set_state_callback", entry.StreamSetStateCallback) ||
+        !library.Find("pa_stream_set_write_callback", entry.StreamSetWriteCallback) ||
+        !library.Find("pa_stream_unref", entry.StreamUnref) ||
+        !library.Find("pa_stream_writable_size", entry.StreamWritableSize) ||
+        !library.Find("pa_stream_write", entry.StreamWrite) ||
+        !library.Find("pa_strerror", entry.Strerror)) {
         whyNot = "libpulse is not usable";
         return false;
     }
-    // Kept loaded for the rest of the run, like every sound library here.
     g_library = entry;
     return true;
 }
@@ -141,7 +130,7 @@ public:
     ~PulseStream() override {
         if (m_thread.joinable()) {
             m_stopping.store(true, std::memory_order_release);
-            Ring();
+            m_doorbell.Ring();
             m_thread.join();
         }
         m_queue.SetDoorbell(-1);
@@ -154,7 +143,6 @@ public:
             Pulse().ContextUnref(m_context);
         }
         if (m_loop != nullptr) Pulse().MainloopFree(m_loop);
-        if (m_doorbell >= 0) ::close(m_doorbell);
     }
 
     PulseStream(const PulseStream&) = delete;
@@ -193,16 +181,16 @@ public:
             return Fail(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
         }
         DropStream();
-        m_doorbell = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (m_doorbell < 0) return Fail(whyNot, std::strerror(errno));
-        m_doorbellEvent = m_api->io_new(m_api, m_doorbell, PA_IO_EVENT_INPUT, &OnDoorbell, this);
+        if (!m_doorbell.Works()) return Fail(whyNot, std::strerror(errno));
+        m_doorbellEvent =
+            m_api->io_new(m_api, m_doorbell.Descriptor(), PA_IO_EVENT_INPUT, &OnDoorbell, this);
         m_pauseEvent = Pulse().ContextRttimeNew(m_context, PA_USEC_INVALID, &OnPauseDue, this);
         Pulse().ContextSetStateCallback(m_context, &OnContextState, this);
-        m_queue.SetDoorbell(m_doorbell);
+        m_queue.SetDoorbell(m_doorbell.Descriptor());
         m_serving = true;
         console::trace::Mark("device", "pulse");
         m_thread = std::thread([this] { Pulse().MainloopRun(m_loop, nullptr); });
-        Ring();  // for notes queued while the stream opened
+        m_doorbell.Ring();  // for notes queued while the stream opened
         return true;
     }
 
@@ -267,11 +255,6 @@ private:
         return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
     }
 
-    void Ring() const noexcept {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_doorbell, &one, sizeof one);
-    }
-
     // The stream's thread from here on.
     void Serve(bool serverAsked) noexcept {
         if (!m_serving) return;  // the stream that only tried the server
@@ -286,11 +269,9 @@ private:
         Pulse().ContextRttimeRestart(m_context, m_pauseEvent, when);
     }
 
-    static void OnDoorbell(pa_mainloop_api*, pa_io_event*, int descriptor, pa_io_event_flags_t,
-                           void* self) {
+    static void OnDoorbell(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* self) {
         auto& stream = *static_cast<PulseStream*>(self);
-        std::uint64_t rings = 0;
-        [[maybe_unused]] const ssize_t read = ::read(descriptor, &rings, sizeof rings);
+        stream.m_doorbell.Answer();
         if (stream.m_stopping.load(std::memory_order_acquire)) {
             Pulse().MainloopQuit(stream.m_loop, 0);
             return;
@@ -361,7 +342,7 @@ private:
     pa_mainloop_api* m_api = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
-    int m_doorbell = -1;
+    Doorbell m_doorbell;
     pa_io_event* m_doorbellEvent = nullptr;
     pa_time_event* m_pauseEvent = nullptr;
     bool m_serving = false;

@@ -78,6 +78,18 @@ protected:
         }
         ASSERT_FALSE(queue.HasWork());
     }
+    // Two dots as written: each run behind a lead-in where one is due.
+    static std::vector<float> TwoDots(bool secondLeadIn) {
+        std::vector<QueuedNote> both = ADot;
+        both.insert(both.end(), ADot.begin(), ADot.end());
+        const std::vector<float> heard = Rendered(both);
+        const auto half = static_cast<std::ptrdiff_t>(heard.size() / 2);
+        std::vector<float> expected(LeadInFrames, 0.0f);
+        expected.insert(expected.end(), heard.begin(), heard.begin() + half);
+        if (secondLeadIn) expected.insert(expected.end(), LeadInFrames, 0.0f);
+        expected.insert(expected.end(), heard.begin() + half, heard.end());
+        return expected;
+    }
     // The same notes rendered back to back by a queue of its own: what a listener must hear.
     static std::vector<float> Rendered(const std::vector<QueuedNote>& notes) {
         ToneQueue reference(Rate);
@@ -114,15 +126,7 @@ TEST_F(StreamFeederTest, ANoteAfterAPauseComesWholeBehindItsLeadIn) {
     stream.Ready = true;
     PlayOut();
     EXPECT_EQ(stream.Events, "resume write pause resume write");
-
-    std::vector<QueuedNote> both = ADot;
-    both.insert(both.end(), ADot.begin(), ADot.end());
-    const std::vector<float> heard = Rendered(both);
-    const auto half = static_cast<std::ptrdiff_t>(heard.size() / 2);
-    std::vector<float> expected(LeadInFrames, 0.0f);
-    expected.insert(expected.end(), heard.begin(), heard.begin() + half);
-    expected.insert(expected.end(), LeadInFrames, 0.0f);
-    expected.insert(expected.end(), heard.begin() + half, heard.end());
+    const std::vector<float> expected = TwoDots(true);
     ASSERT_EQ(stream.Written.size(), expected.size());
     EXPECT_TRUE(stream.Written == expected);
 }
@@ -145,15 +149,7 @@ TEST_P(LateNoteTest, GetsALeadInOnlyOnceTheServerRanOut) {
     Queue(ADot);
     feeder.Serve(now, false);
     PlayOut();
-    std::vector<QueuedNote> both = ADot;
-    both.insert(both.end(), ADot.begin(), ADot.end());
-    const std::vector<float> heard = Rendered(both);
-    const auto half = static_cast<std::ptrdiff_t>(heard.size() / 2);
-    std::vector<float> expected(LeadInFrames, 0.0f);
-    expected.insert(expected.end(), heard.begin(), heard.begin() + half);
-    if (GetParam().LeadIn) expected.insert(expected.end(), LeadInFrames, 0.0f);
-    expected.insert(expected.end(), heard.begin() + half, heard.end());
-    EXPECT_TRUE(stream.Written == expected);
+    EXPECT_TRUE(stream.Written == TwoDots(GetParam().LeadIn));
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, LateNoteTest,
