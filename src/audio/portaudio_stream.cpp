@@ -207,7 +207,8 @@ private:
     }
 
     void Control() {
-        std::optional<Clock::time_point> dryFrom;
+        // When the queue ran dry; the time point is the epoch while it has work.
+        Clock::time_point dryFrom{};
         for (;;) {
             pollfd doorbell{m_doorbell.Descriptor(), POLLIN, 0};
             const int timeout = m_running ? static_cast<int>(DryLookEvery.count()) : -1;
@@ -217,16 +218,16 @@ private:
             if (m_ended.exchange(false, std::memory_order_acq_rel)) Reopen();
             const auto now = Clock::now();
             if (m_queue.HasWork()) {
-                dryFrom.reset();
+                dryFrom = {};
                 if (!m_running && m_stream != nullptr) Start();
             } else if (m_running) {
-                if (!dryFrom) dryFrom = now;
-                if (now - *dryFrom >= StreamFeeder::PauseAfter) {
+                if (dryFrom == Clock::time_point{}) dryFrom = now;
+                if (now - dryFrom >= StreamFeeder::PauseAfter) {
                     m_stopRequested.store(true, std::memory_order_release);
                     m_library.StopStream(m_stream);  // plays out what it holds: silence
                     m_stopRequested.store(false, std::memory_order_release);
                     m_running = false;
-                    dryFrom.reset();
+                    dryFrom = {};
                 }
             }
         }
