@@ -251,7 +251,12 @@ class PtySession:
             text = text.encode()
         deadline = time.monotonic() + timeout
         while text not in self.output():
-            if time.monotonic() > deadline or not processes.alive(self.pid):
+            if not processes.alive(self.pid):
+                self._reader.join(timeout=1)  # what it wrote before it ended is read out
+                if text in self.output():
+                    return
+                raise RuntimeError("%s ended without writing %r" % (self.argv[0], text))
+            if time.monotonic() > deadline:
                 raise RuntimeError("%s never wrote %r" % (self.argv[0], text))
             time.sleep(POLL_SECONDS)
 
