@@ -269,6 +269,24 @@ class PtySession:
             time.sleep(poll)
         return time.monotonic_ns()
 
+    def press(self, key, timeout=20.0):
+        """Writes a key that changes the screen, and waits until the program has redrawn it
+        and sleeps waiting for the next."""
+        with self._lock:
+            seen = len(self.chunks)
+        moment = self.write(key)
+        deadline = time.monotonic() + timeout
+        while True:
+            with self._lock:
+                if len(self.chunks) > seen:
+                    break
+            if time.monotonic() > deadline:
+                raise RuntimeError("%s drew nothing after %r" % (self.argv[0], key))
+            time.sleep(POLL_SECONDS)
+        self.wait_quiet(0.2)
+        self.wait_for_input()
+        return moment
+
     def wait_quiet(self, seconds=0.3, timeout=20.0):
         """Waits until the program has written nothing for the given time."""
         deadline = time.monotonic() + timeout

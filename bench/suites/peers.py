@@ -62,12 +62,6 @@ class Vekmc1(Program):
         return PtySession([context.binary], dict(server.environment, VEKMC1_AUDIO="auto"),
                           cwd=folder)
 
-    @staticmethod
-    def press(session, key):
-        session.write(key)
-        session.wait_quiet(0.2)
-        session.wait_for_input()
-
     def to_idle(self, session, server):
         """A note in character learning, its stream closed after it, back to the menu. The
         note sounds with the keepalive stream on: alone, an idle null sink has mixed seconds
@@ -76,20 +70,20 @@ class Vekmc1(Program):
         session.wait_for_input()
         server.wait_until(lambda: "vekmc1" in server.clients(), "vekmc1 connected")
         server.start_keepalive()
-        self.press(session, "1")
-        session.write("e")
+        session.press("1")
+        session.press("e")
         server.wait_until(lambda: "vekmc1" in server.streams(), "the stream of E")
         server.wait_until(lambda: "vekmc1" not in server.streams(), "the stream closed")
         server.stop_keepalive()
-        self.press(session, "\x1b[20~")  # F9
+        session.press("\x1b[20~")  # F9
 
     def to_field(self, session):
-        self.press(session, "2")
+        session.press("2")
 
     def to_keys(self, session):
-        self.press(session, "\r")  # the empty sentence ends the mode
-        self.press(session, " ")  # "Press any key to continue"
-        self.press(session, "1")
+        session.press("\r")  # the empty sentence ends the mode
+        session.press(" ")  # "Press any key to continue"
+        session.press("1")
 
 
 class Cwcp(Program):
