@@ -45,14 +45,14 @@ int main(int argc, char** argv) {
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
 
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, Rate, 1};
+    const pa_sample_spec samples{PA_SAMPLE_FLOAT32NE, Rate, 1};
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.fragsize = FragmentFrames * sizeof(float);
     int error = 0;
     pa_simple* stream =
         pa_simple_new(nullptr, "sound-probe", PA_STREAM_RECORD, argc == 3 ? argv[2] : nullptr,
-                      "probe", &spec, nullptr, &buffer, &error);
+                      "probe", &samples, nullptr, &buffer, &error);
     if (stream == nullptr) {
         std::fprintf(stderr, "sound-probe: %s\n", pa_strerror(error));
         return 1;

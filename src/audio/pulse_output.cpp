@@ -215,8 +215,8 @@ private:
     }
 
     bool CreateStream() {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, OutputSampleRate, 1};
-        m_stream = Pulse().StreamNew(m_context, "Morse", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, OutputSampleRate, 1};
+        m_stream = Pulse().StreamNew(m_context, "Morse", &format, nullptr);
         if (m_stream == nullptr) return false;
         Pulse().StreamSetStateCallback(m_stream, &OnStreamState, this);
         Pulse().StreamSetWriteCallback(m_stream, &OnWritable, this);
