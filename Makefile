@@ -3,7 +3,8 @@
 #   make test   install what is missing, check the layout, build with the sanitizers, run every
 #               test, then the same under ThreadSanitizer (make tsan alone)
 #   make format lay out every C++ file as .clang-format says
-#   make bench  build for speed and measure the figures in bench/results.md
+#   make bench  build for speed, measure the figures in bench/results.md beside the peers;
+#               fails naming any goal missed
 #   make install [PREFIX=/usr/local] [DESTDIR=...]
 #   make deb    build the Debian package vekmc1_VERSION_ARCH.deb here (checked with lintian)
 #   make fuzz   build the libFuzzer targets with clang, run each FUZZ_SECONDS (default 60)
@@ -19,10 +20,12 @@ FUZZ_SECONDS ?= 60
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 # What building the program needs; the tests, the benchmarks and the fuzz targets need more.
-PACKAGES := g++ cmake pkg-config libncurses-dev portaudio19-dev libsndfile1-dev
+PACKAGES := g++ cmake pkg-config libncurses-dev portaudio19-dev libpulse-dev libsndfile1-dev
 TEST_PACKAGES := libgtest-dev libgmock-dev tmux clang-format
+# The benchmarks' sound server, and the peers they measure vekmc1 against: cw, cwcp and qrq
+# for the live sound, ebook2cw for the rendered files.
 BENCH_PACKAGES := libbenchmark-dev tmux pulseaudio pulseaudio-utils alsa-utils libasound2-plugins \
-                  ebook2cw
+                  python3 cw cwcp qrq ebook2cw
 DEB_PACKAGES := dpkg-dev debhelper fakeroot lintian
 FUZZ_PACKAGES := clang libgtest-dev
 # libFuzzer and the sanitizers' runtime come in a package named after clang's major version.
@@ -101,8 +104,8 @@ check-format: test-deps
 bench: bench-deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVEKMC1_TESTS=OFF -DVEKMC1_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	bench/run-benchmarks $(BENCH_BUILD)
-	bench/render_speed.py $(BENCH_BUILD)
+	status=0; bench/run-benchmarks $(BENCH_BUILD) || status=$$?; \
+	  bench/render_speed.py $(BENCH_BUILD) || status=$$?; exit $$status
 
 # Each target runs under AddressSanitizer and UndefinedBehaviorSanitizer; its corpus is kept
 # in fuzz/corpus/TARGET, and a crashing input lands in $(FUZZ_BUILD)/crashes.

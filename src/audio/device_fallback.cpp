@@ -10,10 +10,11 @@ namespace {
 constexpr auto LateLook = 3 * DeviceFallback::LookEvery;
 }  // namespace
 
-bool DeviceFallback::BeginRender() noexcept {
+bool DeviceFallback::BeginRender(bool deviceAsked) noexcept {
     m_rendering.store(true);
     if (!m_takenOver.load()) return true;
     m_rendering.store(false);
+    if (deviceAsked) m_askedWhileTakenOver.store(true);
     return false;
 }
 
@@ -21,20 +22,37 @@ void DeviceFallback::EndRender() noexcept { m_rendering.store(false); }
 
 void DeviceFallback::DeviceStopped() noexcept { m_deviceStopped.store(true); }
 
-bool DeviceFallback::Look(TimePoint now) noexcept {
-    if (m_takenOver.load()) return true;
+void DeviceFallback::DeviceRestarted() noexcept {
+    m_askedWhileTakenOver.store(false);
+    m_deviceStopped.store(false);
+}
+
+DeviceFallback::Turn DeviceFallback::Look(TimePoint now) noexcept {
     const std::int64_t frames = m_queue.FramesConsumed();
-    const bool late = m_lastLook && now - *m_lastLook > LateLook;
-    if (!m_lastLook || late || frames != m_framesSeen) {
+    const bool fresh = !m_lastLook || now - *m_lastLook > LateLook;
+    m_lastLook = now;
+    if (m_takenOver.load()) {
+        if (m_deviceStopped.load() || !m_askedWhileTakenOver.exchange(false)) return Turn::None;
+        return Turn::DeviceBack;
+    }
+    if (fresh || frames != m_framesSeen || !m_queue.HasWork()) {
         m_framesSeen = frames;
         m_progressSeen = now;
     }
-    m_lastLook = now;
     if (m_deviceStopped.load() || now - m_progressSeen >= StallLimit) {
+        m_askedWhileTakenOver.store(false);
         m_takenOver.store(true);
-        return true;
+        return Turn::TakeOver;
     }
-    return false;
+    return Turn::None;
+}
+
+void DeviceFallback::HandBack(TimePoint now) noexcept {
+    // The device gets the whole limit again from here.
+    m_framesSeen = m_queue.FramesConsumed();
+    m_progressSeen = now;
+    m_lastLook = now;
+    m_takenOver.store(false);
 }
 
 bool DeviceFallback::Owned() const noexcept { return m_takenOver.load() && !m_rendering.load(); }

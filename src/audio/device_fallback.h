@@ -13,11 +13,14 @@ using console::TimePoint;
 
 class ToneQueue;
 
-// The hand-over of the tone queue from a sound device's callback to a thread paced by the
-// system clock, for a device that fails during the run: the program goes on, silently, at
-// the same pace. The watcher looks about every LookEvery; the queue is its own once the
-// device said it stopped, or took no frames for StallLimit over looks that all came on time
-// (a machine that was suspended has not seen its device stall).
+// The hand-over of the tone queue between a sound device and a thread paced by the system
+// clock, so that the program keeps its pace whatever the device does. The watcher looks about
+// every LookEvery while the queue has work. The queue goes to the paced thread once the device
+// said its stream stopped, or took no frames for StallLimit over looks that all came on time
+// while there was something to play (a process that was stopped, or a machine that was
+// suspended, has not seen its device stall). It goes back to the device once the device asks
+// for frames again, unless its stream stopped and was not started again: the paced thread
+// hands it back at the next silence, so no tone starts or ends in the middle.
 class DeviceFallback {
 public:
     static constexpr auto LookEvery = std::chrono::milliseconds(100);
@@ -27,19 +30,29 @@ public:
     DeviceFallback(const DeviceFallback&) = delete;
     DeviceFallback& operator=(const DeviceFallback&) = delete;
 
-    // Audio callback: whether it may render the queue; when it may, EndRender once done.
-    // Lock-free, so the callback never waits.
-    bool BeginRender() noexcept;
+    // The device's thread: whether it may render the queue; when it may, EndRender once done.
+    // A refused call that the device made because it wants frames is a sign of life, which
+    // hands the queue back at the next look. Lock-free, so the callback never waits.
+    bool BeginRender(bool deviceAsked = true) noexcept;
     void EndRender() noexcept;
-    // Any thread: the device reported an error or the end of its stream.
+    // The device's thread: it can take the queue at once (its stream closed, to start afresh).
+    void DeviceReady() noexcept { m_askedWhileTakenOver.store(true); }
+    // Any thread: the device reported an error or the end of its stream; and, when a new
+    // stream took its place, that it plays again.
     void DeviceStopped() noexcept;
+    void DeviceRestarted() noexcept;
 
-    // The watcher: true from the look that hands the queue over.
-    bool Look(TimePoint now) noexcept;
-    // The watcher, once handed over: true when no render begun before the hand-over is still
-    // going, so the queue may be played; no render begins after it.
+    enum class Turn { None, TakeOver, DeviceBack };
+    // The watcher: what to do after this look.
+    Turn Look(TimePoint now) noexcept;
+    // The watcher, after DeviceBack, once the queue is at a silence.
+    void HandBack(TimePoint now) noexcept;
+    // The watcher, once taken over: true when no render begun before the hand-over is still
+    // going, so the queue may be played; no render begins until it is handed back.
     bool Owned() const noexcept;
     bool TakenOver() const noexcept { return m_takenOver.load(); }
+    // The device's stream stopped and no new one took its place.
+    bool DeviceGone() const noexcept { return m_deviceStopped.load(); }
 
 private:
     const ToneQueue& m_queue;
@@ -49,6 +62,7 @@ private:
     std::atomic<bool> m_rendering{false};
     std::atomic<bool> m_takenOver{false};
     std::atomic<bool> m_deviceStopped{false};
+    std::atomic<bool> m_askedWhileTakenOver{false};
     // Watcher only.
     std::optional<TimePoint> m_lastLook;
     TimePoint m_progressSeen{};

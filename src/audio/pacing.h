@@ -16,17 +16,17 @@ namespace audio {
 // long silence from costing the machine anything worth naming.
 inline constexpr std::size_t PacedBufferFrames = 1024;
 
-// Calls play once every buffer period until stop is set, on a schedule kept from the start,
-// so the pace does not drift. While the queue has nothing to play the thread sleeps until a
-// note comes, so a program waiting at its menu costs no wake-ups; slept tells how many frames
-// of silence that was.
-template <class Play, class Slept>
-void PaceBuffers(ToneQueue& queue, const std::atomic<bool>& stop, Play&& play, Slept&& slept) {
+// Calls play once every buffer period for as long as carryOn() holds, on a schedule kept from
+// the start, so the pace does not drift. While the queue has nothing to play the thread sleeps
+// until a note comes, so a program waiting at its menu costs no wake-ups; slept tells how many
+// frames of silence that was. Whoever ends the pacing wakes the queue, so that a sleep ends.
+template <class CarryOn, class Play, class Slept>
+void PaceBuffers(ToneQueue& queue, CarryOn&& carryOn, Play&& play, Slept&& slept) {
     using namespace std::chrono;
     const auto period = duration_cast<steady_clock::duration>(
         duration<double>(static_cast<double>(PacedBufferFrames) / OutputSampleRate));
     auto next = steady_clock::now();
-    while (!stop.load(std::memory_order_acquire)) {
+    while (carryOn()) {
         const std::uint32_t seen = queue.Wakeups();
         if (queue.Drained()) {
             queue.AwaitWakeup(seen);
@@ -46,8 +46,17 @@ void PaceBuffers(ToneQueue& queue, const std::atomic<bool>& stop, Play&& play, S
     }
 }
 
-// Plays the queue silently in real time until stop is set. For the silent output, and for a
-// device that failed during the run.
-void PlayPaced(ToneQueue& queue, const std::atomic<bool>& stop);
+// Plays the queue silently in real time for as long as carryOn() holds. For the silent output,
+// and for a device that fails or stalls during the run.
+template <class CarryOn>
+void PlayPacedWhile(ToneQueue& queue, CarryOn&& carryOn) {
+    queue.NoteBlockFrames(PacedBufferFrames);
+    PaceBuffers(
+        queue, carryOn, [&] { queue.Advance(PacedBufferFrames, nullptr); }, [](std::int64_t) {});
+}
+
+inline void PlayPaced(ToneQueue& queue, const std::atomic<bool>& stop) {
+    PlayPacedWhile(queue, [&] { return !stop.load(std::memory_order_acquire); });
+}
 
 }  // namespace audio

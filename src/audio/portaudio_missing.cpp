@@ -1,11 +1,10 @@
+#include "audio/live_output.h"
 #include "audio/portaudio_stream.h"
-
-#include "audio/audio_output.h"
 
 namespace audio {
 
-std::unique_ptr<AudioOutput> OpenPortAudio(int, std::string& whyNot) {
-    whyNot = "this build has no sound device support";
+std::unique_ptr<LiveDevice> OpenPortAudio(ToneQueue&, DeviceFallback&, std::string& whyNot) {
+    whyNot = "this build has no PortAudio";
     return nullptr;
 }
 

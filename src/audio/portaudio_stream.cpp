@@ -1,88 +1,191 @@
 #include "audio/portaudio_stream.h"
 
-// The one file that speaks to PortAudio.
+// The one file that speaks to PortAudio. The library is loaded only when it is wanted: it
+// brings ALSA's and JACK's libraries with it, more memory than the rest of the program.
+#include <poll.h>
 #include <portaudio.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
+#include <csignal>
+#include <cstring>
+#include <optional>
 #include <span>
 #include <thread>
 
 #include "audio/audio_output.h"
 #include "audio/device_fallback.h"
-#include "audio/pacing.h"
-#include "audio/signal_block.h"
+#include "audio/doorbell.h"
+#include "audio/live_output.h"
+#include "audio/loaded_library.h"
+#include "audio/stream_feeder.h"
+#include "audio/tone_queue.h"
 #include "console/trace.h"
+#include "console/waiter.h"
 
 namespace audio {
 
 namespace {
 
+using console::Clock;
+
 constexpr unsigned long DeviceBufferFrames = 256;
+// While the stream plays, how often the control thread looks whether the queue ran dry.
+constexpr auto DryLookEvery = std::chrono::milliseconds(250);
+constexpr auto TrialLimit = std::chrono::milliseconds(1000);
+constexpr auto TrialLookEvery = std::chrono::milliseconds(5);
 
-// The device plays the queue from its callback; a watcher stands behind it and, should the
-// device stop during the run, plays the queue silently at the system clock's pace instead.
-class PortAudioOutput final : public AudioOutput {
-public:
-    explicit PortAudioOutput(int sampleRate) : m_queue(sampleRate), m_fallback(m_queue) {}
+// The entry points, found once in the loaded library.
+struct PortAudio {
+    decltype(&Pa_Initialize) Initialize;
+    decltype(&Pa_Terminate) Terminate;
+    decltype(&Pa_GetErrorText) ErrorText;
+    decltype(&Pa_GetDefaultOutputDevice) DefaultOutputDevice;
+    decltype(&Pa_GetDeviceInfo) DeviceInfo;
+    decltype(&Pa_OpenStream) OpenStream;
+    decltype(&Pa_SetStreamFinishedCallback) SetFinishedCallback;
+    decltype(&Pa_StartStream) StartStream;
+    decltype(&Pa_StopStream) StopStream;
+    decltype(&Pa_AbortStream) AbortStream;
+    decltype(&Pa_CloseStream) CloseStream;
+    decltype(&Pa_GetStreamInfo) StreamInfo;
+};
 
-    ~PortAudioOutput() override {
-        StopWatching();
-        if (m_stream != nullptr) {
-            Pa_AbortStream(m_stream);
-            Pa_CloseStream(m_stream);
+const PortAudio* LoadPortAudio(std::string& whyNot) {
+    static std::optional<PortAudio> loaded;
+    if (loaded) return &*loaded;
+    const LoadedLibrary library("libportaudio.so.2", "PortAudio", whyNot);
+    if (!library.Loaded()) return nullptr;
+    PortAudio entry{};
+    if (!library.Find("Pa_Initialize", entry.Initialize) ||
+        !library.Find("Pa_Terminate", entry.Terminate) ||
+        !library.Find("Pa_GetErrorText", entry.ErrorText) ||
+        !library.Find("Pa_GetDefaultOutputDevice", entry.DefaultOutputDevice) ||
+        !library.Find("Pa_GetDeviceInfo", entry.DeviceInfo) ||
+        !library.Find("Pa_OpenStream", entry.OpenStream) ||
+        !library.Find("Pa_SetStreamFinishedCallback", entry.SetFinishedCallback) ||
+        !library.Find("Pa_StartStream", entry.StartStream) ||
+        !library.Find("Pa_StopStream", entry.StopStream) ||
+        !library.Find("Pa_AbortStream", entry.AbortStream) ||
+        !library.Find("Pa_CloseStream", entry.CloseStream) ||
+        !library.Find("Pa_GetStreamInfo", entry.StreamInfo)) {
+        whyNot = "PortAudio is not usable";
+        return nullptr;
+    }
+    loaded = entry;
+    return &*loaded;
+}
+
+// PortAudio's ALSA layer ends the whole process with an assertion on some broken ALSA
+// configurations (a missing file named by ALSA_CONFIG_PATH among them), so its start is first
+// tried in a child process, which may die of it; a child that does not answer in time (a
+// sound server that is stopped) is ended.
+bool StartsInAChild(const PortAudio& library, std::string& whyNot) {
+    const pid_t child = ::fork();
+    if (child < 0) return true;  // no way to try first: go ahead
+    if (child == 0) {
+        const PaError error = library.Initialize();
+        if (error == paNoError) library.Terminate();
+        ::_exit(error == paNoError ? 0 : 1);
+    }
+    const auto deadline = Clock::now() + TrialLimit;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            if (!WIFSIGNALED(status))
+                return true;  // a failure of its own is told by the real start
+            whyNot = std::string("PortAudio died of the ALSA configuration: ") +
+                     ::strsignal(WTERMSIG(status));
+            return false;
         }
-        if (m_initialised) Pa_Terminate();
+        if (Clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            whyNot = "PortAudio's device did not answer";
+            return false;
+        }
+        std::this_thread::sleep_for(TrialLookEvery);
+    }
+}
+
+// The device plays the queue from its callback. A control thread starts the stream when a
+// note comes and stops it after a short silence, and opens a new stream when the device ended
+// the old one; it waits on the queue's doorbell, so a stopped stream costs no wake-ups.
+class PortAudioStream final : public LiveDevice {
+public:
+    PortAudioStream(const PortAudio& library, ToneQueue& queue, DeviceFallback& fallback)
+        : m_library(library), m_queue(queue), m_fallback(fallback) {}
+
+    ~PortAudioStream() override {
+        if (m_control.joinable()) {
+            m_stopping.store(true, std::memory_order_release);
+            m_doorbell.Ring();
+            m_control.join();
+        }
+        m_queue.SetDoorbell(-1);
+        CloseStream();
+        if (m_initialised) m_library.Terminate();
     }
 
-    bool Open(int sampleRate, std::string& whyNot) {
-        if (const PaError error = Pa_Initialize(); error != paNoError) {
-            whyNot = Pa_GetErrorText(error);
+    PortAudioStream(const PortAudioStream&) = delete;
+    PortAudioStream& operator=(const PortAudioStream&) = delete;
+
+    bool Open(std::string& whyNot) {
+        if (const PaError error = m_library.Initialize(); error != paNoError) {
+            whyNot = m_library.ErrorText(error);
             return false;
         }
         m_initialised = true;
-        const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+        if (!m_doorbell.Works() || !OpenStream(whyNot)) return false;
+        m_queue.SetDoorbell(m_doorbell.Descriptor());
+        console::trace::Mark("device", "portaudio");
+        m_control = std::thread([this] { Control(); });
+        return true;
+    }
+
+private:
+    bool OpenStream(std::string& whyNot) {
+        const PaDeviceIndex device = m_library.DefaultOutputDevice();
         if (device == paNoDevice) {
             whyNot = "no default output device";
             return false;
         }
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+        const PaDeviceInfo* info = m_library.DeviceInfo(device);
         PaStreamParameters output{};
         output.device = device;
         output.channelCount = 1;
         output.sampleFormat = paFloat32;
         output.suggestedLatency = info != nullptr ? info->defaultLowOutputLatency : 0.02;
-        ScopedSignalBlock block;  // the callback thread must not take the program's signals
-        PaError error = Pa_OpenStream(&m_stream, nullptr, &output, sampleRate, DeviceBufferFrames,
-                                      paClipOff, &Callback, this);
-        if (error == paNoError) error = Pa_SetStreamFinishedCallback(m_stream, &Finished);
-        if (error == paNoError) error = Pa_StartStream(m_stream);
+        PaError error = m_library.OpenStream(&m_stream, nullptr, &output, OutputSampleRate,
+                                             DeviceBufferFrames, paClipOff, &Callback, this);
+        if (error == paNoError) error = m_library.SetFinishedCallback(m_stream, &Finished);
         if (error != paNoError) {
-            whyNot = Pa_GetErrorText(error);
-            if (m_stream != nullptr) Pa_CloseStream(m_stream);
-            m_stream = nullptr;
+            whyNot = m_library.ErrorText(error);
+            CloseStream();
             return false;
         }
-        if (const PaStreamInfo* stream = Pa_GetStreamInfo(m_stream); stream != nullptr) {
+        if (const PaStreamInfo* stream = m_library.StreamInfo(m_stream); stream != nullptr) {
             console::trace::Mark("latency", std::llround(stream->outputLatency * 1e6));
         }
-        m_watch = std::thread([this] { Watch(); });  // started with the signals blocked, too
         return true;
     }
 
-    ToneQueue& Queue() override { return m_queue; }
-
-    std::string Note() const override {
-        if (!m_fallback.TakenOver()) return {};
-        return "vekmc1: the sound device stopped during the run, so the program went on silently";
+    void CloseStream() noexcept {
+        if (m_stream == nullptr) return;
+        m_stopRequested.store(true, std::memory_order_release);
+        m_library.AbortStream(m_stream);
+        m_library.CloseStream(m_stream);
+        m_stopRequested.store(false, std::memory_order_release);
+        m_stream = nullptr;
+        m_running = false;
     }
 
-private:
     static int Callback(const void*, void* output, unsigned long frames,
                         const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
-        auto& device = *static_cast<PortAudioOutput*>(self);
+        auto& device = *static_cast<PortAudioStream*>(self);
         const std::span<float> samples(static_cast<float*>(output), frames);
         if (device.m_fallback.BeginRender()) {
             device.m_queue.Render(samples);
@@ -93,54 +196,79 @@ private:
         return paContinue;
     }
 
-    // PortAudio calls this when the stream ends by itself, after a host error among others.
+    // PortAudio calls this when the stream ends, after a host error among others; a stop of
+    // our own ends it too, and is told apart by m_stopRequested.
     static void Finished(void* self) {
-        static_cast<PortAudioOutput*>(self)->m_fallback.DeviceStopped();
+        auto& device = *static_cast<PortAudioStream*>(self);
+        if (device.m_stopRequested.load(std::memory_order_acquire)) return;
+        device.m_ended.store(true, std::memory_order_release);
+        device.m_fallback.DeviceStopped();
+        device.m_doorbell.Ring();
     }
 
-    void Watch() {
-        {
-            std::unique_lock lock(m_mutex);
-            for (;;) {
-                const auto stopped = [this] { return m_stop.load(); };
-                if (m_wake.wait_for(lock, DeviceFallback::LookEvery, stopped)) return;
-                if (m_fallback.Look(console::Clock::now())) break;
+    void Control() {
+        // When the queue ran dry; the time point is the epoch while it has work.
+        Clock::time_point dryFrom{};
+        for (;;) {
+            pollfd doorbell{m_doorbell.Descriptor(), POLLIN, 0};
+            const int timeout = m_running ? static_cast<int>(DryLookEvery.count()) : -1;
+            ::poll(&doorbell, 1, timeout);
+            m_doorbell.Answer();
+            if (m_stopping.load(std::memory_order_acquire)) return;
+            if (m_ended.exchange(false, std::memory_order_acq_rel)) Reopen();
+            const auto now = Clock::now();
+            if (m_queue.HasWork()) {
+                dryFrom = {};
+                if (!m_running && m_stream != nullptr) Start();
+            } else if (m_running) {
+                if (dryFrom == Clock::time_point{}) dryFrom = now;
+                if (now - dryFrom >= StreamFeeder::PauseAfter) {
+                    m_stopRequested.store(true, std::memory_order_release);
+                    m_library.StopStream(m_stream);  // plays out what it holds: silence
+                    m_stopRequested.store(false, std::memory_order_release);
+                    m_running = false;
+                    dryFrom = {};
+                }
             }
         }
-        while (!m_fallback.Owned()) {
-            if (m_stop.load()) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        PlayPaced(m_queue, m_stop);
     }
 
-    void StopWatching() noexcept {
-        if (!m_watch.joinable()) return;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop.store(true);
-        }
-        m_wake.notify_all();
-        m_queue.Wake();  // a paced stand-in may be asleep on an empty queue
-        m_watch.join();
+    void Start() {
+        m_running = m_library.StartStream(m_stream) == paNoError;
+        if (!m_running) m_fallback.DeviceStopped();
     }
 
-    ToneQueue m_queue;
-    DeviceFallback m_fallback;
+    // A stream the device ended is replaced by a new one; a device that is gone stays gone.
+    void Reopen() {
+        CloseStream();
+        std::string whyNot;
+        if (!OpenStream(whyNot)) return;
+        m_fallback.DeviceRestarted();
+        if (m_queue.HasWork()) Start();
+    }
+
+    const PortAudio& m_library;
+    ToneQueue& m_queue;
+    DeviceFallback& m_fallback;
     PaStream* m_stream = nullptr;
+    Doorbell m_doorbell;
     bool m_initialised = false;
-    std::atomic<bool> m_stop{false};
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::thread m_watch;
+    bool m_running = false;  // control thread only
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_ended{false};
+    std::thread m_control;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> OpenPortAudio(int sampleRate, std::string& whyNot) {
-    auto output = std::make_unique<PortAudioOutput>(sampleRate);
-    if (!output->Open(sampleRate, whyNot)) return nullptr;
-    return output;
+std::unique_ptr<LiveDevice> OpenPortAudio(ToneQueue& queue, DeviceFallback& fallback,
+                                          std::string& whyNot) {
+    const PortAudio* library = LoadPortAudio(whyNot);
+    if (library == nullptr || !StartsInAChild(*library, whyNot)) return nullptr;
+    auto stream = std::make_unique<PortAudioStream>(*library, queue, fallback);
+    if (!stream->Open(whyNot)) return nullptr;
+    return stream;
 }
 
 }  // namespace audio

@@ -5,10 +5,14 @@
 
 namespace audio {
 
-class AudioOutput;
+class DeviceFallback;
+class LiveDevice;
+class ToneQueue;
 
-// The default output device through PortAudio, its callback rendering the tone queue.
-// Empty, with the reason, when there is no device (or no PortAudio in this build).
-std::unique_ptr<AudioOutput> OpenPortAudio(int sampleRate, std::string& whyNot);
+// The default output device through PortAudio, its callback rendering the tone queue; for the
+// systems without a PulseAudio or PipeWire server. Empty, with the reason, when there is no
+// device (or no PortAudio in this build). May block in the library.
+std::unique_ptr<LiveDevice> OpenPortAudio(ToneQueue& queue, DeviceFallback& fallback,
+                                          std::string& whyNot);
 
 }  // namespace audio

@@ -1,22 +1,18 @@
 #include "audio/stderr_capture.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 namespace audio {
 
-namespace {
-constexpr std::size_t LongestCaptureReplay = 4096;
-}
-
 StandardErrorCapture::StandardErrorCapture() {
     std::fflush(stderr);
-    char name[] = "/tmp/vekmc1-stderr-XXXXXX";
-    m_captureDescriptor = ::mkostemp(name, O_CLOEXEC);
+    m_captureDescriptor = ::memfd_create("vekmc1-stderr", MFD_CLOEXEC);
+    if (m_captureDescriptor < 0) m_captureDescriptor = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (m_captureDescriptor < 0) return;
-    ::unlink(name);
     m_savedDescriptor = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     ::dup2(m_captureDescriptor, STDERR_FILENO);
 }
@@ -33,12 +29,13 @@ std::string StandardErrorCapture::Finish() {
     }
     std::string text;
     const off_t size = ::lseek(m_captureDescriptor, 0, SEEK_END);
-    const off_t start = size > static_cast<off_t>(LongestCaptureReplay)
-                            ? size - static_cast<off_t>(LongestCaptureReplay)
-                            : 0;
-    text.resize(static_cast<std::size_t>(size - start));
-    const ssize_t count = ::pread(m_captureDescriptor, text.data(), text.size(), start);
-    text.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+    if (size > 0) {
+        const off_t start =
+            size > static_cast<off_t>(LongestText) ? size - static_cast<off_t>(LongestText) : 0;
+        text.resize(static_cast<std::size_t>(size - start));
+        const ssize_t count = ::pread(m_captureDescriptor, text.data(), text.size(), start);
+        text.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+    }
     ::close(m_captureDescriptor);
     m_captureDescriptor = -1;
     return text;

@@ -1,5 +1,7 @@
 #include "audio/tone_queue.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -50,6 +52,15 @@ void ToneQueue::Flush() {
 void ToneQueue::Wake() noexcept {
     m_wakeups.fetch_add(1, std::memory_order_release);
     m_wakeups.notify_all();
+    if (const int doorbell = m_doorbell.load(std::memory_order_acquire); doorbell >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(doorbell, &one, sizeof one);
+    }
+}
+
+bool ToneQueue::HasWork() const noexcept {
+    const Progress progress = ReadProgress();
+    return progress.FramesLeft > 0 || progress.NotesTaken != NotesPushed() || FlushPending();
 }
 
 bool ToneQueue::Drained() const noexcept {
@@ -66,20 +77,32 @@ void ToneQueue::NoteBlockFrames(std::int64_t frames) noexcept {
 
 void ToneQueue::Render(std::span<float> out) noexcept {
     NoteBlockFrames(static_cast<std::int64_t>(out.size()));
-    Consume(static_cast<std::int64_t>(out.size()), out.data(), nullptr);
+    Consume(static_cast<std::int64_t>(out.size()), out.data(), nullptr, true);
+}
+
+std::size_t ToneQueue::RenderAvailable(std::span<float> out) noexcept {
+    const std::int64_t frames =
+        Consume(static_cast<std::int64_t>(out.size()), out.data(), nullptr, false);
+    NoteBlockFrames(frames);
+    return static_cast<std::size_t>(frames);
 }
 
 void ToneQueue::Advance(std::int64_t frames, Listener* listener) noexcept {
-    Consume(frames, nullptr, listener);
+    Consume(frames, nullptr, listener, true);
 }
 
-void ToneQueue::Consume(std::int64_t frames, float* out, Listener* listener) noexcept {
+std::int64_t ToneQueue::Consume(std::int64_t frames, float* out, Listener* listener,
+                                bool padWithSilence) noexcept {
     AcknowledgeFlush(listener);
     const std::int64_t firstFrame = m_framesConsumed.load(std::memory_order_relaxed);
     for (std::int64_t index = 0; index < frames;) {
         if (m_framesLeft == 0) {
             if (!StartNextNote()) {
-                if (out != nullptr) std::fill(out + index, out + frames, 0.0f);
+                if (!padWithSilence) {
+                    frames = index;
+                } else if (out != nullptr) {
+                    std::fill(out + index, out + frames, 0.0f);
+                }
                 break;
             }
             if (listener != nullptr) listener->NoteStarted(firstFrame + index, m_current);
@@ -99,6 +122,7 @@ void ToneQueue::Consume(std::int64_t frames, float* out, Listener* listener) noe
     m_progress.store(Pack(m_read.load(std::memory_order_relaxed), m_framesLeft),
                      std::memory_order_release);
     m_flushesDone.store(m_flushesSeen, std::memory_order_release);
+    return frames;
 }
 
 void ToneQueue::AcknowledgeFlush(Listener* listener) noexcept {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -56,22 +57,37 @@ public:
                m_flushRequests.load(std::memory_order_relaxed);
     }
 
+    // Any thread: something is queued or playing, or a flush waits to be acted on.
+    bool HasWork() const noexcept;
+
     // Audio thread only: no allocation, no locks, no I/O. It must finish in time.
     void Render(std::span<float> out) noexcept;
+    // For an output that need not fill every buffer: renders what is queued, up to the size of
+    // out, and stops where the queue runs dry; gives the number of frames rendered. What comes
+    // later then starts at once instead of after the silence a full buffer would have held.
+    std::size_t RenderAvailable(std::span<float> out) noexcept;
 
     // A paced output sleeps while there is nothing to play instead of ticking through the
     // silence: true when nothing plays, nothing waits and no flush is due. Audio side only,
     // on the thread that renders or advances the queue: it reads that thread's own state,
     // unguarded. The program thread asks ReadProgress instead.
     bool Drained() const noexcept;
+    // Audio side: no tone is sounding, so a hand-over now is not heard.
+    bool InSilence() const noexcept { return m_framesLeft == 0 || m_current.Frequency == 0; }
     // Read the count before asking Drained; AwaitWakeup then returns at once if a note or a
     // flush came in between.
     std::uint32_t Wakeups() const noexcept { return m_wakeups.load(std::memory_order_acquire); }
     void AwaitWakeup(std::uint32_t seen) const noexcept {
         m_wakeups.wait(seen, std::memory_order_acquire);
     }
-    // Any thread: ends an AwaitWakeup (Push and Flush call it themselves).
+    // Any thread: ends an AwaitWakeup (Push and Flush call it themselves), and rings the
+    // doorbell when one is set.
     void Wake() noexcept;
+    // A descriptor (an eventfd) that every Wake writes to, for an output that waits in poll;
+    // -1 for none. Set it before notes come, clear it before the descriptor closes.
+    void SetDoorbell(int descriptor) noexcept {
+        m_doorbell.store(descriptor, std::memory_order_release);
+    }
 
     // Consumes frames without producing samples, telling the listener when notes start and
     // when a flush cuts one short. For the paced silent output and the virtual test clock.
@@ -89,7 +105,10 @@ private:
     static std::uint64_t Pack(std::uint64_t notes, std::int64_t framesLeft);
     static Progress Unpack(std::uint64_t packed);
 
-    void Consume(std::int64_t frames, float* out, Listener* listener) noexcept;
+    // Gives the frames consumed: all of them, or without padWithSilence those up to where the
+    // queue ran dry.
+    std::int64_t Consume(std::int64_t frames, float* out, Listener* listener,
+                         bool padWithSilence) noexcept;
     void AcknowledgeFlush(Listener* listener) noexcept;
     bool StartNextNote() noexcept;
     float NextSample() noexcept;
@@ -110,6 +129,7 @@ private:
     std::atomic<std::int64_t> m_blockFrames{0};
     std::atomic<std::uint32_t> m_wakeups{0};
     std::atomic<float> m_volume{1.0f};
+    std::atomic<int> m_doorbell{-1};
 
     // Audio thread state.
     std::uint32_t m_flushesSeen = 0;

@@ -52,8 +52,9 @@ private:
             m_queue.Render(buffer);
             m_wav.Write(buffer);
         };
-        PaceBuffers(m_queue, m_stop, record,
-                    [&](std::int64_t frames) { WriteSilence(m_wav, frames); });
+        PaceBuffers(
+            m_queue, [this] { return !m_stop.load(std::memory_order_acquire); }, record,
+            [&](std::int64_t frames) { WriteSilence(m_wav, frames); });
         // What was queued before the end is still part of the recording, to its last note.
         record();
     }

@@ -20,6 +20,7 @@ std::int64_t Nanoseconds() noexcept {
 
 struct NoteStamp {
     std::int64_t Time;
+    const char* Event;  // a note when empty
     int Frequency;
     std::int64_t Frames;
 };
@@ -63,10 +64,10 @@ public:
         std::fflush(m_file);
     }
 
-    void Stamp(int frequency, std::int64_t frames) noexcept {
+    void Stamp(const char* event, int frequency, std::int64_t frames) noexcept {
         const std::uint64_t written = m_written.load(std::memory_order_relaxed);
         if (written - m_read.load(std::memory_order_acquire) >= RingSize) return;
-        m_ring[written % RingSize] = NoteStamp{Nanoseconds(), frequency, frames};
+        m_ring[written % RingSize] = NoteStamp{Nanoseconds(), event, frequency, frames};
         m_written.store(written + 1, std::memory_order_release);
     }
 
@@ -76,6 +77,10 @@ private:
         std::uint64_t read = m_read.load(std::memory_order_relaxed);
         for (; read != written; ++read) {
             const NoteStamp& stamp = m_ring[read % RingSize];
+            if (stamp.Event != nullptr) {
+                std::fprintf(m_file, "%lld %s\n", static_cast<long long>(stamp.Time), stamp.Event);
+                continue;
+            }
             std::fprintf(m_file, "%lld note %d %lld\n", static_cast<long long>(stamp.Time),
                          stamp.Frequency, static_cast<long long>(stamp.Frames));
         }
@@ -112,7 +117,12 @@ void Mark(std::string_view event, long long detail) {
 
 void NoteStarted(int frequency, std::int64_t frames) noexcept {
     Log& log = TheLog();
-    if (log.Enabled()) log.Stamp(frequency, frames);
+    if (log.Enabled()) log.Stamp(nullptr, frequency, frames);
+}
+
+void AudioEvent(const char* event) noexcept {
+    Log& log = TheLog();
+    if (log.Enabled()) log.Stamp(event, 0, 0);
 }
 
 }  // namespace console::trace

@@ -15,5 +15,7 @@ void Mark(std::string_view event, long long detail);
 // Audio thread: a note began to leave the engine. Takes no lock and does no I/O; the program
 // thread writes it out with its next mark, or when the program ends.
 void NoteStarted(int frequency, std::int64_t frames) noexcept;
+// Audio thread: an event of the sound device (the name a string literal), stamped the same way.
+void AudioEvent(const char* event) noexcept;
 
 }  // namespace console::trace

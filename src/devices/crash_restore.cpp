@@ -27,6 +27,9 @@ std::atomic<int> g_inUse{0};
 termios g_shellModes{};
 std::array<struct sigaction, CrashSignals.size()> g_earlier{};
 volatile std::sig_atomic_t g_armed = 0;
+// A child forked to try a sound library first inherits the handler; its crash must leave the
+// parent's terminal alone.
+pid_t g_owner = 0;
 
 void WriteAll(const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -39,7 +42,7 @@ void WriteAll(const char* bytes, std::size_t length) {
 }
 
 extern "C" void OnCrash(int signal, siginfo_t* info, void*) {
-    if (g_armed != 0) {
+    if (g_armed != 0 && ::getpid() == g_owner) {
         g_armed = 0;
         const Bytes& bytes = g_bytes[static_cast<std::size_t>(g_inUse.load())];
         WriteAll(bytes.Text.data(), bytes.Length);
@@ -66,6 +69,7 @@ CrashRestore::CrashRestore(const termios& shellModes) {
     for (std::size_t index = 0; index < CrashSignals.size(); ++index) {
         ::sigaction(CrashSignals[index], &action, &g_earlier[index]);
     }
+    g_owner = ::getpid();
     g_armed = 1;
 }
 

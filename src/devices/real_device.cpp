@@ -1,5 +1,6 @@
 #include "devices/real_device.h"
 
+#include "audio/audio_output.h"
 #include "console/console.h"
 #include "console/time_of_day.h"
 #include "devices/terminal.h"
@@ -8,9 +9,11 @@ namespace devices {
 
 using console::TimePoint;
 
-RealDevice::RealDevice(Terminal& terminal, audio::ToneQueue& tones,
+RealDevice::RealDevice(Terminal& terminal, audio::AudioOutput& output,
                        std::optional<double> tickSeconds)
-    : m_terminal(terminal), m_tones(tones, console::CurrentWaiter(), tickSeconds) {}
+    : m_terminal(terminal),
+      m_output(output),
+      m_tones(output.Queue(), console::CurrentWaiter(), tickSeconds) {}
 
 TimePoint RealDevice::Now() { return console::Clock::now(); }
 
@@ -18,7 +21,13 @@ float RealDevice::SecondsSinceMidnight() {
     return console::SecondsSinceMidnightAt(std::chrono::system_clock::now());
 }
 
-void RealDevice::Present(const console::Screen& screen) { m_terminal.Present(screen); }
+void RealDevice::Present(const console::Screen& screen) {
+    m_terminal.Present(screen);
+    if (!m_outputBegun) {
+        m_outputBegun = true;
+        m_output.Begin();
+    }
+}
 
 std::string RealDevice::ReadKey() { return m_terminal.ReadKey(); }
 

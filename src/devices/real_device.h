@@ -6,18 +6,19 @@
 #include "console/device.h"
 
 namespace audio {
-class ToneQueue;
+class AudioOutput;
 }
 
 namespace devices {
 
 class Terminal;
 
-// The terminal, the sound output's queue and the system clocks, as the program's device.
+// The terminal, the sound output and the system clocks, as the program's device. The output
+// begins (opens its device) once the first screen is shown, so that showing it never waits.
 class RealDevice final : public console::Device {
 public:
     // tickSeconds: the length of a tick when a speed asks for one other than 1/18.2 s.
-    RealDevice(Terminal& terminal, audio::ToneQueue& tones,
+    RealDevice(Terminal& terminal, audio::AudioOutput& output,
                std::optional<double> tickSeconds = std::nullopt);
 
     console::TimePoint Now() override;
@@ -32,6 +33,8 @@ public:
 
 private:
     Terminal& m_terminal;
+    audio::AudioOutput& m_output;
+    bool m_outputBegun = false;
     audio::ToneService m_tones;
 };
 

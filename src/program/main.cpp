@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/setup_error.h"
 #include "console/signals.h"
+#include "console/trace.h"
 #include "devices/real_device.h"
 #include "devices/signal_watch.h"
 #include "devices/terminal.h"
@@ -35,6 +36,7 @@ namespace {
 struct Outcome {
     int Status = 0;
     std::vector<std::string> Messages;  // for standard error, once the terminal is restored
+    bool LeftSoundBehind = false;       // a sound library still busy: end without waiting for it
 };
 
 std::optional<double> TickSeconds(const program::SoundOptions& sound) {
@@ -42,21 +44,45 @@ std::optional<double> TickSeconds(const program::SoundOptions& sound) {
     return morse::TickSecondsAt(*sound.Speed);
 }
 
+// What the sound libraries said goes to the trace file, where it was asked for; the note says
+// where it is, or how to keep it.
+std::string WithLibraryText(std::string note, const std::string& said) {
+    if (said.empty()) return note;
+    std::size_t start = 0;
+    while (start < said.size()) {
+        std::size_t end = said.find('\n', start);
+        if (end == std::string::npos) end = said.size();
+        if (end > start) console::trace::Mark("library", said.substr(start, end - start));
+        start = end + 1;
+    }
+    const char* trace = std::getenv("VEKMC1_TRACE");
+    if (trace != nullptr && *trace != '\0') {
+        return note + " (what the sound libraries said is in the VEKMC1_TRACE file)";
+    }
+    return note + " (VEKMC1_TRACE=FILE keeps what the sound libraries said)";
+}
+
 // Takes the terminal and the sound over for a full-screen run of the body, which ends by a
-// ProgramExit (or a signal), and gives them back on every way out. Every screen sounds as
-// the sound options ask; without them nothing of the sound is touched.
+// ProgramExit (or a signal), and gives them back on every way out: the terminal first, so that
+// nothing the sound device does can leave it raw. Every screen sounds as the sound options ask;
+// without them nothing of the sound is touched.
 void RunOnTerminal(const std::function<void()>& body, const program::SoundOptions& sound,
                    Outcome& outcome) {
     const audio::AudioChoice choice = audio::ParseAudioSetting(std::getenv("VEKMC1_AUDIO"));
     devices::Terminal terminal;  // checks for a usable terminal; taken over below
     audio::StandardErrorCapture capture;
+    // A device opens once the first screen is up, beside the program, which does not wait.
     std::unique_ptr<audio::AudioOutput> output = audio::OpenAudio(choice);
-    std::string note = output->Note();
     morse::SetTonePitch(sound.Pitch);
     if (sound.Volume != 100) output->Queue().SetVolume(static_cast<float>(sound.Volume) / 100.0f);
+    // Whatever way this scope is left, the terminal is restored before the output goes.
+    struct RestoreFirst {
+        devices::Terminal& Terminal;
+        ~RestoreFirst() { Terminal.Restore(nullptr, false); }
+    } restoreFirst{terminal};
     terminal.TakeOver();
     {
-        devices::RealDevice device(terminal, output->Queue(), TickSeconds(sound));
+        devices::RealDevice device(terminal, *output, TickSeconds(sound));
         console::Session session(device);
         bool quit = false;
         try {
@@ -70,15 +96,12 @@ void RunOnTerminal(const std::function<void()>& body, const program::SoundOption
         }
         const console::Screen& finalScreen = session.Get().TheScreen();
         device.Present(finalScreen);
-        if (note.empty()) note = output->Note();  // a device that failed during the run
-        output.reset();                           // the sound stops before the terminal is restored
         terminal.Restore(&finalScreen, quit);
     }
+    outcome.LeftSoundBehind = !output->Close();
+    const std::string note = output->Note();
     const std::string said = capture.Finish();
-    if (!note.empty()) {
-        outcome.Messages.push_back(note);
-        if (!said.empty()) outcome.Messages.push_back(said);
-    }
+    if (!note.empty()) outcome.Messages.push_back(WithLibraryText(note, said));
 }
 
 practice::PracticeRequest PracticeRequestFrom(const program::Options& options) {
@@ -177,6 +200,13 @@ int main(int argc, char** argv) {
     for (const std::string& message : outcome.Messages) {
         std::fputs(message.c_str(), stderr);
         if (message.back() != '\n') std::fputc('\n', stderr);
+    }
+    if (outcome.LeftSoundBehind) {
+        // A thread is still inside a sound library (a server that does not answer): the
+        // libraries' own teardown at exit could wait for it, or pull its state away.
+        console::trace::Mark("end", "without waiting for the sound library");
+        std::fflush(nullptr);
+        std::_Exit(outcome.Status);
     }
     return outcome.Status;
 }

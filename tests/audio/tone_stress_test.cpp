@@ -50,8 +50,8 @@ TEST(ToneStressTest, NotesFromTheServiceStartOnThePacedThreadInOrderAndOnce) {
     std::thread paced([&] {
         queue.NoteBlockFrames(audio::PacedBufferFrames);
         audio::PaceBuffers(
-            queue, stop, [&] { queue.Advance(audio::PacedBufferFrames, &recorder); },
-            [](std::int64_t) {});
+            queue, [&] { return !stop.load(std::memory_order_acquire); },
+            [&] { queue.Advance(audio::PacedBufferFrames, &recorder); }, [](std::int64_t) {});
     });
     while (queue.BlockFrames() == 0) std::this_thread::yield();
 

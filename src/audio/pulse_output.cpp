@@ -1,0 +1,366 @@
+#include "audio/pulse_output.h"
+
+// The one file that speaks to libpulse.
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "audio/audio_output.h"
+#include "audio/device_fallback.h"
+#include "audio/doorbell.h"
+#include "audio/live_output.h"
+#include "audio/loaded_library.h"
+#include "audio/stream_feeder.h"
+#include "audio/tone_queue.h"
+#include "console/trace.h"
+
+namespace audio {
+
+namespace {
+
+using console::Clock;
+using console::TimePoint;
+
+// The entry points, found once in the loaded library.
+struct Library {
+    decltype(&pa_context_connect) ContextConnect;
+    decltype(&pa_context_disconnect) ContextDisconnect;
+    decltype(&pa_context_errno) ContextErrno;
+    decltype(&pa_context_get_state) ContextGetState;
+    decltype(&pa_context_new_with_proplist) ContextNewWithProplist;
+    decltype(&pa_context_rttime_new) ContextRttimeNew;
+    decltype(&pa_context_rttime_restart) ContextRttimeRestart;
+    decltype(&pa_context_set_state_callback) ContextSetStateCallback;
+    decltype(&pa_context_unref) ContextUnref;
+    decltype(&pa_mainloop_dispatch) MainloopDispatch;
+    decltype(&pa_mainloop_free) MainloopFree;
+    decltype(&pa_mainloop_get_api) MainloopGetApi;
+    decltype(&pa_mainloop_new) MainloopNew;
+    decltype(&pa_mainloop_poll) MainloopPoll;
+    decltype(&pa_mainloop_prepare) MainloopPrepare;
+    decltype(&pa_mainloop_quit) MainloopQuit;
+    decltype(&pa_mainloop_run) MainloopRun;
+    decltype(&pa_operation_unref) OperationUnref;
+    decltype(&pa_proplist_free) ProplistFree;
+    decltype(&pa_proplist_new) ProplistNew;
+    decltype(&pa_proplist_sets) ProplistSets;
+    decltype(&pa_rtclock_now) RtclockNow;
+    decltype(&pa_stream_begin_write) StreamBeginWrite;
+    decltype(&pa_stream_connect_playback) StreamConnectPlayback;
+    decltype(&pa_stream_cork) StreamCork;
+    decltype(&pa_stream_disconnect) StreamDisconnect;
+    decltype(&pa_stream_get_state) StreamGetState;
+    decltype(&pa_stream_new) StreamNew;
+    decltype(&pa_stream_set_state_callback) StreamSetStateCallback;
+    decltype(&pa_stream_set_write_callback) StreamSetWriteCallback;
+    decltype(&pa_stream_unref) StreamUnref;
+    decltype(&pa_stream_writable_size) StreamWritableSize;
+    decltype(&pa_stream_write) StreamWrite;
+    decltype(&pa_strerror) Strerror;
+};
+
+std::optional<Library> g_library;
+
+const Library& Pulse() { return *g_library; }
+
+// Loaded only when a device is wanted, on the opener's thread: libpulse and the twenty
+// libraries behind it would otherwise cost every start, the silent ones too, several
+// milliseconds before the first screen.
+bool LoadPulse(std::string& whyNot) {
+    if (g_library) return true;
+    const LoadedLibrary library("libpulse.so.0", "libpulse", whyNot);
+    if (!library.Loaded()) return false;
+    Library entry{};
+    if (!library.Find("pa_context_connect", entry.ContextConnect) ||
+        !library.Find("pa_context_disconnect", entry.ContextDisconnect) ||
+        !library.Find("pa_context_errno", entry.ContextErrno) ||
+        !library.Find("pa_context_get_state", entry.ContextGetState) ||
+        !library.Find("pa_context_new_with_proplist", entry.ContextNewWithProplist) ||
+        !library.Find("pa_context_rttime_new", entry.ContextRttimeNew) ||
+        !library.Find("pa_context_rttime_restart", entry.ContextRttimeRestart) ||
+        !library.Find("pa_context_set_state_callback", entry.ContextSetStateCallback) ||
+        !library.Find("pa_context_unref", entry.ContextUnref) ||
+        !library.Find("pa_mainloop_dispatch", entry.MainloopDispatch) ||
+        !library.Find("pa_mainloop_free", entry.MainloopFree) ||
+        !library.Find("pa_mainloop_get_api", entry.MainloopGetApi) ||
+        !library.Find("pa_mainloop_new", entry.MainloopNew) ||
+        !library.Find("pa_mainloop_poll", entry.MainloopPoll) ||
+        !library.Find("pa_mainloop_prepare", entry.MainloopPrepare) ||
+        !library.Find("pa_mainloop_quit", entry.MainloopQuit) ||
+        !library.Find("pa_mainloop_run", entry.MainloopRun) ||
+        !library.Find("pa_operation_unref", entry.OperationUnref) ||
+        !library.Find("pa_proplist_free", entry.ProplistFree) ||
+        !library.Find("pa_proplist_new", entry.ProplistNew) ||
+        !library.Find("pa_proplist_sets", entry.ProplistSets) ||
+        !library.Find("pa_rtclock_now", entry.RtclockNow) ||
+        !library.Find("pa_stream_begin_write", entry.StreamBeginWrite) ||
+        !library.Find("pa_stream_connect_playback", entry.StreamConnectPlayback) ||
+        !library.Find("pa_stream_cork", entry.StreamCork) ||
+        !library.Find("pa_stream_disconnect", entry.StreamDisconnect) ||
+        !library.Find("pa_stream_get_state", entry.StreamGetState) ||
+        !library.Find("pa_stream_new", entry.StreamNew) ||
+        !library.Find("pa_stream_set_state_callback", entry.StreamSetStateCallback) ||
+        !library.Find("pa_stream_set_write_callback", entry.StreamSetWriteCallback) ||
+        !library.Find("pa_stream_unref", entry.StreamUnref) ||
+        !library.Find("pa_stream_writable_size", entry.StreamWritableSize) ||
+        !library.Find("pa_stream_write", entry.StreamWrite) ||
+        !library.Find("pa_strerror", entry.Strerror)) {
+        whyNot = "libpulse is not usable";
+        return false;
+    }
+    g_library = entry;
+    return true;
+}
+
+// What the server keeps of ours, 20 ms: enough that a busy machine does not starve it in the
+// middle of a note, and no cost to the first note after a silence, which is written as soon as
+// it is queued and starts at once.
+constexpr std::size_t BufferFrames = OutputSampleRate / 50;
+constexpr std::size_t FrameBytes = sizeof(float);
+
+class PulseStream final : public LiveDevice, private PlaybackStream {
+public:
+    PulseStream(ToneQueue& queue, DeviceFallback& fallback)
+        : m_queue(queue), m_fallback(fallback), m_feeder(queue, fallback, *this, BufferFrames) {}
+
+    ~PulseStream() override {
+        if (m_thread.joinable()) {
+            m_stopping.store(true, std::memory_order_release);
+            m_doorbell.Ring();
+            m_thread.join();
+        }
+        m_queue.SetDoorbell(-1);
+        if (m_doorbellEvent != nullptr) m_api->io_free(m_doorbellEvent);
+        if (m_pauseEvent != nullptr) m_api->time_free(m_pauseEvent);
+        DropStream();
+        if (m_context != nullptr) {
+            Pulse().ContextSetStateCallback(m_context, nullptr, nullptr);
+            Pulse().ContextDisconnect(m_context);
+            Pulse().ContextUnref(m_context);
+        }
+        if (m_loop != nullptr) Pulse().MainloopFree(m_loop);
+    }
+
+    PulseStream(const PulseStream&) = delete;
+    PulseStream& operator=(const PulseStream&) = delete;
+
+    // On the opener's thread; the stream's own thread starts once it is ready.
+    bool Open(TimePoint deadline, std::string& whyNot, bool& silent) {
+        m_loop = Pulse().MainloopNew();
+        if (m_loop == nullptr) return Fail(whyNot, "libpulse could not start");
+        m_api = Pulse().MainloopGetApi(m_loop);
+        pa_proplist* properties = Pulse().ProplistNew();
+        Pulse().ProplistSets(properties, PA_PROP_APPLICATION_NAME, "vekmc1");
+        Pulse().ProplistSets(properties, PA_PROP_MEDIA_ROLE, "game");
+        m_context = Pulse().ContextNewWithProplist(m_api, "vekmc1", properties);
+        Pulse().ProplistFree(properties);
+        if (m_context == nullptr) return Fail(whyNot, "libpulse could not start");
+        // Never start a server: a machine without one has its sound elsewhere.
+        if (Pulse().ContextConnect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            return Fail(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
+        }
+        if (!IterateUntil(deadline, [&] { return ContextSettled(); })) {
+            silent = true;
+            return Fail(whyNot, "the sound server did not answer");
+        }
+        if (Pulse().ContextGetState(m_context) != PA_CONTEXT_READY) {
+            return Fail(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
+        }
+        // A first stream shows that the server takes one; it goes at once, as the program
+        // starts out waiting at its menu.
+        if (!CreateStream()) return Fail(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
+        if (!IterateUntil(deadline, [&] { return StreamSettled(); })) {
+            silent = true;
+            return Fail(whyNot, "the sound server did not answer");
+        }
+        if (Pulse().StreamGetState(m_stream) != PA_STREAM_READY) {
+            return Fail(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
+        }
+        DropStream();
+        if (!m_doorbell.Works()) return Fail(whyNot, std::strerror(errno));
+        m_doorbellEvent =
+            m_api->io_new(m_api, m_doorbell.Descriptor(), PA_IO_EVENT_INPUT, &OnDoorbell, this);
+        m_pauseEvent = Pulse().ContextRttimeNew(m_context, PA_USEC_INVALID, &OnPauseDue, this);
+        Pulse().ContextSetStateCallback(m_context, &OnContextState, this);
+        m_queue.SetDoorbell(m_doorbell.Descriptor());
+        m_serving = true;
+        console::trace::Mark("device", "pulse");
+        m_thread = std::thread([this] { Pulse().MainloopRun(m_loop, nullptr); });
+        m_doorbell.Ring();  // for notes queued while the stream opened
+        return true;
+    }
+
+private:
+    static bool Fail(std::string& whyNot, const char* reason) {
+        whyNot = reason;
+        return false;
+    }
+
+    template <class Settled>
+    bool IterateUntil(TimePoint deadline, Settled&& settled) {
+        while (!settled()) {
+            const auto left = deadline - Clock::now();
+            if (left <= Clock::duration::zero()) return false;
+            const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(left);
+            if (Pulse().MainloopPrepare(m_loop, static_cast<int>(micro.count())) < 0 ||
+                Pulse().MainloopPoll(m_loop) < 0 || Pulse().MainloopDispatch(m_loop) < 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool CreateStream() {
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, OutputSampleRate, 1};
+        m_stream = Pulse().StreamNew(m_context, "Morse", &format, nullptr);
+        if (m_stream == nullptr) return false;
+        Pulse().StreamSetStateCallback(m_stream, &OnStreamState, this);
+        Pulse().StreamSetWriteCallback(m_stream, &OnWritable, this);
+        pa_buffer_attr buffer{};
+        buffer.maxlength = static_cast<std::uint32_t>(-1);
+        buffer.tlength = static_cast<std::uint32_t>(BufferFrames * FrameBytes);
+        // One frame: after the stream ran dry, the next note plays from its first write.
+        buffer.prebuf = static_cast<std::uint32_t>(FrameBytes);
+        buffer.minreq = static_cast<std::uint32_t>(-1);
+        buffer.fragsize = static_cast<std::uint32_t>(-1);
+        // Started corked, and uncorked once its first frames are in: a server whose clock ran
+        // slowly while it was idle has then taken up the pace this stream asks for.
+        m_corked = true;
+        const auto flags =
+            static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+        return Pulse().StreamConnectPlayback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) ==
+               0;
+    }
+
+    void DropStream() noexcept {
+        if (m_stream == nullptr) return;
+        Pulse().StreamSetStateCallback(m_stream, nullptr, nullptr);
+        Pulse().StreamSetWriteCallback(m_stream, nullptr, nullptr);
+        Pulse().StreamDisconnect(m_stream);
+        Pulse().StreamUnref(m_stream);
+        m_stream = nullptr;
+    }
+
+    bool ContextSettled() const {
+        const pa_context_state_t state = Pulse().ContextGetState(m_context);
+        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+    }
+
+    bool StreamSettled() const {
+        const pa_stream_state_t state = Pulse().StreamGetState(m_stream);
+        return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+    }
+
+    // The stream's thread from here on.
+    void Serve(bool serverAsked) noexcept {
+        if (!m_serving) return;  // the stream that only tried the server
+        m_feeder.Serve(Clock::now(), serverAsked);
+        const auto due = m_feeder.PauseDue();
+        pa_usec_t when = PA_USEC_INVALID;
+        if (due) {
+            const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::max(*due - Clock::now(), Clock::duration::zero()));
+            when = Pulse().RtclockNow() + static_cast<pa_usec_t>(wait.count());
+        }
+        Pulse().ContextRttimeRestart(m_context, m_pauseEvent, when);
+    }
+
+    static void OnDoorbell(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* self) {
+        auto& stream = *static_cast<PulseStream*>(self);
+        stream.m_doorbell.Answer();
+        if (stream.m_stopping.load(std::memory_order_acquire)) {
+            Pulse().MainloopQuit(stream.m_loop, 0);
+            return;
+        }
+        stream.Serve(false);
+    }
+
+    static void OnPauseDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+        static_cast<PulseStream*>(self)->Serve(false);
+    }
+
+    static void OnWritable(pa_stream*, std::size_t, void* self) {
+        static_cast<PulseStream*>(self)->Serve(true);
+    }
+
+    static void OnStreamState(pa_stream* stream, void* self) {
+        if (!PA_STREAM_IS_GOOD(Pulse().StreamGetState(stream))) {
+            static_cast<PulseStream*>(self)->m_fallback.DeviceStopped();
+        }
+    }
+
+    static void OnContextState(pa_context* context, void* self) {
+        if (!PA_CONTEXT_IS_GOOD(Pulse().ContextGetState(context))) {
+            static_cast<PulseStream*>(self)->m_fallback.DeviceStopped();
+        }
+    }
+
+    std::size_t Writable() override {
+        if (m_stream == nullptr || Pulse().StreamGetState(m_stream) != PA_STREAM_READY) return 0;
+        const std::size_t bytes = Pulse().StreamWritableSize(m_stream);
+        return bytes == static_cast<std::size_t>(-1) ? 0 : bytes / FrameBytes;
+    }
+
+    bool Write(std::span<const float> frames) override {
+        void* data = nullptr;
+        std::size_t bytes = frames.size_bytes();
+        if (Pulse().StreamBeginWrite(m_stream, &data, &bytes) < 0 || data == nullptr) return false;
+        bytes = std::min(bytes, frames.size_bytes());
+        std::memcpy(data, frames.data(), bytes);
+        if (Pulse().StreamWrite(m_stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            return false;
+        // A pool block smaller than asked for leaves the rest for a second block.
+        if (bytes < frames.size_bytes()) return Write(frames.subspan(bytes / FrameBytes));
+        if (!m_corked) return true;
+        m_corked = false;
+        return Done(Pulse().StreamCork(m_stream, 0, nullptr, nullptr));
+    }
+
+    // A paused stream is closed rather than corked: a server's clock keeps the pace its
+    // streams ask for, corked ones too, so only a closed stream lets it sleep. A new stream
+    // takes about a round trip to the server before it has room.
+    bool Pause() override {
+        DropStream();
+        return true;
+    }
+    bool Resume() override { return CreateStream(); }
+
+    static bool Done(pa_operation* operation) {
+        if (operation == nullptr) return false;
+        Pulse().OperationUnref(operation);
+        return true;
+    }
+
+    ToneQueue& m_queue;
+    DeviceFallback& m_fallback;
+    StreamFeeder m_feeder;
+    pa_mainloop* m_loop = nullptr;
+    pa_mainloop_api* m_api = nullptr;
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
+    Doorbell m_doorbell;
+    pa_io_event* m_doorbellEvent = nullptr;
+    pa_time_event* m_pauseEvent = nullptr;
+    bool m_serving = false;
+    bool m_corked = false;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+}  // namespace
+
+PulseOpening OpenPulseStream(ToneQueue& queue, DeviceFallback& fallback, TimePoint deadline) {
+    PulseOpening opening;
+    if (!LoadPulse(opening.WhyNot)) return opening;
+    auto stream = std::make_unique<PulseStream>(queue, fallback);
+    if (stream->Open(deadline, opening.WhyNot, opening.ServerSilent)) {
+        opening.Device = std::move(stream);
+    }
+    return opening;
+}
+
+}  // namespace audio

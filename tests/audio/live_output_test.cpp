@@ -1,0 +1,126 @@
+#include "audio/live_output.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "audio/device_fallback.h"
+#include "audio/tone_queue.h"
+
+namespace {
+
+using audio::DeviceFallback;
+using audio::LiveDevice;
+using audio::LiveLimits;
+using audio::ToneQueue;
+using std::chrono::milliseconds;
+
+// The output's own threads against a device that the test holds back with latches; nothing
+// here waits on the clock, so a limit of 0 ms has run out by the time it is looked at.
+std::string NoteOnceSettled(const audio::AudioOutput& output) {
+    std::string note;
+    while ((note = output.Note()).empty()) std::this_thread::yield();
+    return note;
+}
+
+// A device whose close takes as long as the test says.
+struct FakeDevice final : LiveDevice {
+    std::latch* MayClose = nullptr;
+    std::latch* Closed = nullptr;
+    ~FakeDevice() override {
+        if (MayClose != nullptr) MayClose->wait();
+        if (Closed != nullptr) Closed->count_down();
+    }
+};
+
+// The sound server does not answer (it is stopped): the program runs silently with a note,
+// and at its end it does not wait for the library.
+TEST(LiveOutputTest, AnOpenThatDoesNotAnswerInTimeLeavesTheProgramSilentWithItsNote) {
+    std::latch answer(1);
+    std::latch returned(1);
+    auto output = audio::OpenLiveOutput(
+        [&](ToneQueue&, DeviceFallback&, std::string&) -> std::unique_ptr<LiveDevice> {
+            answer.wait();
+            returned.count_down();
+            return nullptr;
+        },
+        LiveLimits{milliseconds(0), milliseconds(0)});
+    output->Begin();
+    EXPECT_EQ(NoteOnceSettled(*output).rfind("vekmc1: the sound device did not answer", 0), 0u);
+    EXPECT_FALSE(output->Close());
+    answer.count_down();
+    returned.wait();
+}
+
+// A broken sound configuration, or no device at all: silence, and the reason in the note.
+TEST(LiveOutputTest, NoDeviceIsSilenceWithTheReason) {
+    auto output = audio::OpenLiveOutput(
+        [](ToneQueue&, DeviceFallback&, std::string& whyNot) -> std::unique_ptr<LiveDevice> {
+            whyNot = "PortAudio died of the ALSA configuration: Aborted";
+            return nullptr;
+        });
+    output->Begin();
+    EXPECT_EQ(NoteOnceSettled(*output),
+              "vekmc1: there was no sound device (PortAudio died of the ALSA configuration: "
+              "Aborted), so the program ran silently");
+    EXPECT_TRUE(output->Close());
+}
+
+// A key pressed while the device still opens sounds once it is open, from its first sample:
+// the device renders what waited in the queue. The device is closed once, in time.
+TEST(LiveOutputTest, ANoteQueuedWhileTheDeviceOpensPlaysOnceItIsOpen) {
+    std::latch queued(1);
+    std::latch closed(1);
+    std::array<float, 256> first{};
+    bool rendered = false;
+    auto output = audio::OpenLiveOutput(
+        [&](ToneQueue& queue, DeviceFallback& fallback,
+            std::string&) -> std::unique_ptr<LiveDevice> {
+            queued.wait();
+            if (fallback.BeginRender()) {  // as the device's first callback would
+                queue.Render(first);
+                fallback.EndRender();
+                rendered = true;
+            }
+            auto device = std::make_unique<FakeDevice>();
+            device->Closed = &closed;
+            return device;
+        },
+        LiveLimits{std::chrono::minutes(1), std::chrono::minutes(1)});
+    ASSERT_TRUE(output->Queue().Push({950, 2637}));  // before the first screen
+    output->Begin();
+    queued.count_down();
+    EXPECT_TRUE(output->Close());
+    closed.wait();
+    ASSERT_TRUE(rendered);
+    EXPECT_EQ(first[0], 0.0f);
+    EXPECT_GT(first[255], 0.01f * ToneQueue::Amplitude) << "the rise has begun";
+    EXPECT_TRUE(output->Close()) << "a second close changes nothing";
+    EXPECT_EQ(output->Note(), "");
+}
+
+// A device whose close hangs in the library (a stopped server) is left to finish by itself:
+// the program ends without it.
+TEST(LiveOutputTest, ACloseThatHangsIsLeftBehind) {
+    std::latch mayClose(1);
+    std::latch closed(1);
+    auto output = audio::OpenLiveOutput(
+        [&](ToneQueue&, DeviceFallback&, std::string&) -> std::unique_ptr<LiveDevice> {
+            auto device = std::make_unique<FakeDevice>();
+            device->MayClose = &mayClose;
+            device->Closed = &closed;
+            return device;
+        },
+        LiveLimits{std::chrono::minutes(1), milliseconds(0)});
+    output->Begin();
+    EXPECT_FALSE(output->Close());
+    mayClose.count_down();
+    closed.wait();
+}
+
+}  // namespace
