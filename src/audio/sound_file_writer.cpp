@@ -10,8 +10,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "audio/loaded_library.h"
 #include "console/printable.h"
 #include "console/setup_error.h"
 
@@ -154,9 +156,44 @@ struct SoundFileWriter::File {
     }
 };
 
+// libsndfile and its encoders (FLAC, Vorbis, Opus, LAME, mpg123) are loaded only when a sound
+// file is written: a session that records nothing does not carry their memory or their start.
+struct SndFileLibrary {
+    decltype(&sf_open) Open;
+    decltype(&sf_open_virtual) OpenVirtual;
+    decltype(&sf_command) Command;
+    decltype(&sf_writef_float) WriteFloat;
+    decltype(&sf_close) Close;
+    decltype(&sf_strerror) ErrorText;
+    decltype(&sf_error_number) ErrorNumberText;
+};
+
 namespace {
 
-void Prepare(SNDFILE* handle) { ::sf_command(handle, SFC_SET_CLIPPING, nullptr, SF_TRUE); }
+// Null, with whyNot set, when the library is missing.
+const SndFileLibrary* LoadSndFile(std::string& whyNot) {
+    static const std::optional<SndFileLibrary> loaded = [&]() -> std::optional<SndFileLibrary> {
+        const LoadedLibrary library("libsndfile.so.1", "libsndfile", whyNot);
+        SndFileLibrary entry{};
+        if (!library.Loaded() || !library.Find("sf_open", entry.Open) ||
+            !library.Find("sf_open_virtual", entry.OpenVirtual) ||
+            !library.Find("sf_command", entry.Command) ||
+            !library.Find("sf_writef_float", entry.WriteFloat) ||
+            !library.Find("sf_close", entry.Close) ||
+            !library.Find("sf_strerror", entry.ErrorText) ||
+            !library.Find("sf_error_number", entry.ErrorNumberText)) {
+            if (whyNot.empty()) whyNot = "libsndfile is not usable";
+            return std::nullopt;
+        }
+        return entry;
+    }();
+    if (!loaded && whyNot.empty()) whyNot = "libsndfile is not installed";
+    return loaded ? &*loaded : nullptr;
+}
+
+void Prepare(const SndFileLibrary& sf, SNDFILE* handle) {
+    sf.Command(handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+}
 
 }  // namespace
 
@@ -166,13 +203,15 @@ SoundFileWriter::SoundFileWriter(const std::string& path, int sampleRate)
     format.samplerate = sampleRate;
     format.channels = 1;
     format.format = EntryOf(SoundFormat::Wav).Code;
-    m_file->Handle = ::sf_open(path.c_str(), SFM_WRITE, &format);
+    std::string whyNot;
+    m_sf = LoadSndFile(whyNot);
+    if (m_sf != nullptr) m_file->Handle = m_sf->Open(path.c_str(), SFM_WRITE, &format);
     if (m_file->Handle == nullptr) {
         throw console::SetupError{"vekmc1: cannot write the WAV file '" + Printable(path) +
-                                  "': " + ::sf_strerror(nullptr)};
+                                  "': " + (m_sf != nullptr ? m_sf->ErrorText(nullptr) : whyNot)};
     }
-    Prepare(m_file->Handle);
-    ::sf_command(m_file->Handle, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    Prepare(*m_sf, m_file->Handle);
+    m_sf->Command(m_file->Handle, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
 }
 
 SoundFileWriter::SoundFileWriter(int descriptor, const std::string& name,
@@ -186,27 +225,33 @@ SoundFileWriter::SoundFileWriter(int descriptor, const std::string& name,
     format.samplerate = shape.SampleRate;
     format.channels = 1;
     format.format = EntryOf(shape.Format).Code;
-    m_file->Handle = ::sf_open_virtual(&io, SFM_WRITE, &format, m_file.get());
-    if (m_file->Handle == nullptr) {
-        Fail(::sf_strerror(nullptr));
+    std::string whyNot;
+    m_sf = LoadSndFile(whyNot);
+    if (m_sf == nullptr) {
+        Fail(whyNot);
         return;
     }
-    Prepare(m_file->Handle);
+    m_file->Handle = m_sf->OpenVirtual(&io, SFM_WRITE, &format, m_file.get());
+    if (m_file->Handle == nullptr) {
+        Fail(m_sf->ErrorText(nullptr));
+        return;
+    }
+    Prepare(*m_sf, m_file->Handle);
     if (shape.Format == SoundFormat::Wav) m_wavFramesLeft = WavLongest;
     if (shape.Format == SoundFormat::Mp3 && shape.Bitrate) {
         // The level first: setting the mode applies the level again, and fails while none is set.
         double level = Mp3CompressionFor(shape.SampleRate, *shape.Bitrate);
         int mode = SF_BITRATE_MODE_CONSTANT;
-        if (::sf_command(m_file->Handle, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) !=
+        if (m_sf->Command(m_file->Handle, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) !=
                 SF_TRUE ||
-            ::sf_command(m_file->Handle, SFC_SET_BITRATE_MODE, &mode, sizeof mode) != SF_TRUE) {
+            m_sf->Command(m_file->Handle, SFC_SET_BITRATE_MODE, &mode, sizeof mode) != SF_TRUE) {
             Fail("the encoder does not take " + std::to_string(*shape.Bitrate) + " kbit/s");
         }
     }
 }
 
 SoundFileWriter::~SoundFileWriter() {
-    if (m_file->Handle != nullptr) ::sf_close(m_file->Handle);
+    if (m_file->Handle != nullptr) m_sf->Close(m_file->Handle);
 }
 
 void SoundFileWriter::Fail(const std::string& reason) {
@@ -232,10 +277,10 @@ bool SoundFileWriter::Write(std::span<const float> samples) {
         }
         *m_wavFramesLeft -= count;
     }
-    if (::sf_writef_float(m_file->Handle, samples.data(), count) != count ||
+    if (m_sf->WriteFloat(m_file->Handle, samples.data(), count) != count ||
         m_file->SystemError != 0) {
         Fail(m_file->SystemError != 0 ? std::strerror(m_file->SystemError)
-                                      : ::sf_strerror(m_file->Handle));
+                                      : m_sf->ErrorText(m_file->Handle));
         return false;
     }
     return true;
@@ -243,13 +288,13 @@ bool SoundFileWriter::Write(std::span<const float> samples) {
 
 bool SoundFileWriter::Finish() {
     if (m_file->Handle != nullptr) {
-        const int closed = ::sf_close(m_file->Handle);
+        const int closed = m_sf->Close(m_file->Handle);
         m_file->Handle = nullptr;
         if (m_file->Descriptor >= 0) m_file->Flush();
         if (m_file->SystemError != 0) {
             Fail(std::strerror(m_file->SystemError));
         } else if (closed != 0) {
-            Fail(::sf_error_number(closed));
+            Fail(m_sf->ErrorNumberText(closed));
         }
     }
     return !Failed();

@@ -34,6 +34,8 @@ struct SoundFileShape {
     std::optional<int> Bitrate;  // kbit/s, constant; MP3 only; empty leaves the encoder's own
 };
 
+struct SndFileLibrary;
+
 // A mono sound file written through libsndfile: 16-bit samples where the format keeps them,
 // full scale clipped rather than wrapped. The file is finished when the writer goes, on every
 // way out.
@@ -66,6 +68,7 @@ private:
     bool Failed() const { return m_failed.load(std::memory_order_acquire); }
 
     std::unique_ptr<File> m_file;
+    const SndFileLibrary* m_sf = nullptr;  // the library's entry points, once it is loaded
     std::string m_name;
     std::string m_failure;                        // set once, before m_failed says so
     std::atomic<bool> m_failed{false};            // publishes m_failure to the other threads
