@@ -95,7 +95,7 @@ def main():
     arguments = parser.parse_args()
     binary = os.path.join(arguments.build, "vekmc1")
     if not os.path.exists(binary):
-        binary = os.path.join(arguments.build, "src", "program", "vekmc1")
+        binary = os.path.join(arguments.build, "vekmc1")
     folder = arguments.keep or tempfile.mkdtemp(prefix="vekmc1-progress-bench-")
     os.makedirs(folder, exist_ok=True)
     write_history(folder, arguments.sessions)

@@ -3,7 +3,7 @@
 
     bench/render_speed.py BUILD_DIR [--quick] [--keep]
 
-BUILD_DIR holds a Release build (src/program/vekmc1). One long text, the same every run, is
+BUILD_DIR holds a Release build (vekmc1 at its top). One long text, the same every run, is
 made long enough that each program renders an hour or more of audio from it; both render it
 at the same sample rate and quality, each pinned to the same quiet core, and the table gives
 times real time (seconds of audio per second of wall-clock time) and vekmc1's ratio to the
@@ -203,7 +203,7 @@ def main():
     if len(arguments) != 1:
         print(__doc__, file=sys.stderr)
         return 2
-    binary = os.path.abspath(os.path.join(arguments[0], "src", "program", "vekmc1"))
+    binary = os.path.abspath(os.path.join(arguments[0], "vekmc1"))
     peer = shutil.which("ebook2cw")
     if not os.path.exists(binary) or peer is None or shutil.which("taskset") is None:
         print("render_speed: needs %s, ebook2cw and taskset" % binary, file=sys.stderr)
