@@ -46,14 +46,14 @@ enum class Name {
     Bitrate,
 };
 
-struct Spec {
+struct OptionEntry {
     std::string_view Word;
     Name Id;
     bool TakesValue;
     unsigned GoesWith;  // 0: an action of its own
 };
 
-constexpr std::array<Spec, 20> Specs = {{
+constexpr std::array<OptionEntry, 20> OptionEntries = {{
     {"--help", Name::Help, false, 0},
     {"--version", Name::Version, false, 0},
     {"--practice", Name::Practice, false, 0},
@@ -90,9 +90,9 @@ bool IsOptionWord(std::string_view word) {
            });
 }
 
-const Spec* Find(std::string_view word) {
-    for (const Spec& spec : Specs) {
-        if (spec.Word == word) return &spec;
+const OptionEntry* Find(std::string_view word) {
+    for (const OptionEntry& entry : OptionEntries) {
+        if (entry.Word == word) return &entry;
     }
     return nullptr;
 }
@@ -122,9 +122,9 @@ double Speed(std::string_view word, std::string_view value) {
     return number;
 }
 
-void Take(Options& options, const Spec& spec, std::string_view value) {
-    const std::string_view word = spec.Word;
-    switch (spec.Id) {
+void Take(Options& options, const OptionEntry& entry, std::string_view value) {
+    const std::string_view word = entry.Word;
+    switch (entry.Id) {
     case Name::Help: options.What = Action::Help; break;
     case Name::Version: options.What = Action::Version; break;
     case Name::Practice: options.What = Action::Practice; break;
@@ -187,7 +187,7 @@ void Take(Options& options, const Spec& spec, std::string_view value) {
 }
 
 struct Given {
-    const Spec* Option;
+    const OptionEntry* Option;
     std::string Value;
 };
 
@@ -229,18 +229,19 @@ Options ParseOptions(int argc, const char* const* argv) {
         }
         const std::size_t equals = word.find('=');
         const std::string_view name = word.substr(0, equals);
-        const Spec* spec = Find(name);
-        if (spec == nullptr) Refuse("there is no option " + Quoted(name));
+        const OptionEntry* entry = Find(name);
+        if (entry == nullptr) Refuse("there is no option " + Quoted(name));
         std::string value;
         if (equals != std::string_view::npos) {
-            if (!spec->TakesValue) Refuse(std::string(name) + " takes no value");
+            if (!entry->TakesValue) Refuse(std::string(name) + " takes no value");
             value = word.substr(equals + 1);
-        } else if (spec->TakesValue) {
+        } else if (entry->TakesValue) {
             if (index + 1 >= words.size()) Refuse(std::string(name) + " needs a value");
             value = words[++index];
         }
-        if (spec->GoesWith == 0 && spec->Id != Name::Help && spec->Id != Name::Version) ++actions;
-        given.push_back({spec, value});
+        if (entry->GoesWith == 0 && entry->Id != Name::Help && entry->Id != Name::Version)
+            ++actions;
+        given.push_back({entry, value});
     }
     for (const Given& each : given) Take(options, *each.Option, each.Value);
     // --help and --version answer whatever else was given.
