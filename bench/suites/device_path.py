@@ -74,7 +74,9 @@ def run(context):
     reference_wav = os.path.join(context.folder("reference"), "out.wav")
     jobs = [(sentence_to_wav, (context, reference_wav))] + [
         (on_device, (context, sentence)) for _ in range(3)]
-    results = in_parallel(jobs[:2]) + in_parallel(jobs[2:])
+    # The device runs one after another, as a learner runs the program: three programs, three
+    # servers and their recorders at once would measure the machine's load, not the path.
+    results = in_parallel(jobs[:2]) + [function(*arguments) for function, arguments in jobs[2:]]
     reference = analysis.analyse(context, reference_wav)["tones"]
     differences, steps, deviations, decoded, clean = [], [], [], 0, 0
     for recorded in results[1:]:

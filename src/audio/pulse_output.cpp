@@ -116,10 +116,11 @@ bool LoadPulse(std::string& whyNot) {
     return true;
 }
 
-// What the server keeps of ours, 20 ms: enough that a busy machine does not starve it in the
-// middle of a note, and no cost to the first note after a silence, which is written as soon as
-// it is queued and starts at once.
-constexpr std::size_t BufferFrames = OutputSampleRate / 50;
+// What the server keeps of ours, 40 ms: enough that a busy machine does not starve it in the
+// middle of a note or between two (with 20 ms, one run in two of the benchmark's had a note
+// start a millisecond late), and no cost to the first note after a silence, which is written
+// as soon as it is queued and starts at once.
+constexpr std::size_t BufferFrames = OutputSampleRate / 25;
 constexpr std::size_t FrameBytes = sizeof(float);
 
 class PulseStream final : public LiveDevice, private PlaybackStream {
