@@ -29,8 +29,7 @@ struct Core {
     DeviceFallback Fallback;
     std::mutex Mutex;
     std::condition_variable Changed;
-    bool Stopping = false;  // under the mutex, and in the atomic for the pacing loop
-    std::atomic<bool> Stop{false};
+    std::atomic<bool> Stop{false};  // set under the mutex, so that a wait on Changed sees it
     Opening State = Opening::Under;
     bool OpenerFinished = false;
     std::string WhyNot;
@@ -82,7 +81,7 @@ public:
             std::string whyNot;
             std::unique_ptr<LiveDevice> device = opener(core->Queue, core->Fallback, whyNot);
             std::unique_lock lock(core->Mutex);
-            if (core->State == Opening::Under && !core->Stopping) {
+            if (core->State == Opening::Under && !core->Stop.load()) {
                 core->State = device ? Opening::Open : Opening::Failed;
                 core->WhyNot = std::move(whyNot);
                 core->Device = std::move(device);
@@ -107,7 +106,6 @@ public:
         Core& core = *m_core;
         {
             const std::lock_guard lock(core.Mutex);
-            core.Stopping = true;
             core.Stop.store(true);
         }
         core.Changed.notify_all();
@@ -165,8 +163,8 @@ private:
         {
             std::unique_lock lock(core.Mutex);
             core.Changed.wait_for(lock, m_limits.Open,
-                                  [&] { return core.State != Opening::Under || core.Stopping; });
-            if (core.Stopping) return;
+                                  [&] { return core.State != Opening::Under || Stopping(); });
+            if (Stopping()) return;
             if (core.State == Opening::Under) core.State = Opening::TimedOut;
             if (core.State == Opening::TimedOut) console::trace::AudioEvent("device-silent");
             if (core.State != Opening::Open) {
@@ -185,7 +183,7 @@ private:
             {
                 std::unique_lock lock(core.Mutex);
                 if (core.Changed.wait_for(lock, DeviceFallback::LookEvery,
-                                          [&] { return core.Stopping; })) {
+                                          [&] { return Stopping(); })) {
                     return;
                 }
             }

@@ -172,23 +172,22 @@ namespace {
 
 // Null, with whyNot set, when the library is missing.
 const SndFileLibrary* LoadSndFile(std::string& whyNot) {
-    static const std::optional<SndFileLibrary> loaded = [&]() -> std::optional<SndFileLibrary> {
-        const LoadedLibrary library("libsndfile.so.1", "libsndfile", whyNot);
-        SndFileLibrary entry{};
-        if (!library.Loaded() || !library.Find("sf_open", entry.Open) ||
-            !library.Find("sf_open_virtual", entry.OpenVirtual) ||
-            !library.Find("sf_command", entry.Command) ||
-            !library.Find("sf_writef_float", entry.WriteFloat) ||
-            !library.Find("sf_close", entry.Close) ||
-            !library.Find("sf_strerror", entry.ErrorText) ||
-            !library.Find("sf_error_number", entry.ErrorNumberText)) {
-            if (whyNot.empty()) whyNot = "libsndfile is not usable";
-            return std::nullopt;
-        }
-        return entry;
-    }();
-    if (!loaded && whyNot.empty()) whyNot = "libsndfile is not installed";
-    return loaded ? &*loaded : nullptr;
+    static std::optional<SndFileLibrary> loaded;
+    if (loaded) return &*loaded;
+    const LoadedLibrary library("libsndfile.so.1", "libsndfile", whyNot);
+    if (!library.Loaded()) return nullptr;
+    SndFileLibrary entry{};
+    if (!library.Find("sf_open", entry.Open) ||
+        !library.Find("sf_open_virtual", entry.OpenVirtual) ||
+        !library.Find("sf_command", entry.Command) ||
+        !library.Find("sf_writef_float", entry.WriteFloat) ||
+        !library.Find("sf_close", entry.Close) || !library.Find("sf_strerror", entry.ErrorText) ||
+        !library.Find("sf_error_number", entry.ErrorNumberText)) {
+        whyNot = "libsndfile is not usable";
+        return nullptr;
+    }
+    loaded = entry;
+    return &*loaded;
 }
 
 void Prepare(const SndFileLibrary& sf, SNDFILE* handle) {

@@ -105,6 +105,8 @@ Log& TheLog() {
 
 }  // namespace
 
+bool Writing() noexcept { return TheLog().Enabled(); }
+
 void Mark(std::string_view event, std::string_view detail) {
     Log& log = TheLog();
     if (log.Enabled()) log.Write(event, detail);

@@ -8,6 +8,9 @@
 // clock. With the variable unset every call returns at once and nothing is written.
 namespace console::trace {
 
+// Any thread: the trace file named by VEKMC1_TRACE is open and being written.
+bool Writing() noexcept;
+
 // Program thread only.
 void Mark(std::string_view event, std::string_view detail = {});
 void Mark(std::string_view event, long long detail);

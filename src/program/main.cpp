@@ -55,8 +55,7 @@ std::string WithLibraryText(std::string note, const std::string& said) {
         if (end > start) console::trace::Mark("library", said.substr(start, end - start));
         start = end + 1;
     }
-    const char* trace = std::getenv("VEKMC1_TRACE");
-    if (trace != nullptr && *trace != '\0') {
+    if (console::trace::Writing()) {
         return note + " (what the sound libraries said is in the VEKMC1_TRACE file)";
     }
     return note + " (VEKMC1_TRACE=FILE keeps what the sound libraries said)";
