@@ -41,8 +41,10 @@ protected:
 class StreamFeeder {
 public:
     static constexpr auto PauseAfter = std::chrono::seconds(1);
-    // The silence written ahead of a note that follows a dry spell.
-    static constexpr auto LeadIn = std::chrono::microseconds(1000);
+    // The silence written ahead of a note that follows a dry spell. 1 ms was whole on a server
+    // at the program's own rate, but a server that resamples (PulseAudio's 44.1 kHz) cut up to
+    // 0.4 ms of the rise after it; 2 ms kept every rise whole there.
+    static constexpr auto LeadIn = std::chrono::microseconds(2000);
 
     // The stream starts paused. bufferFrames is the most it is ever asked to take at once.
     StreamFeeder(ToneQueue& queue, DeviceFallback& fallback, PlaybackStream& stream,

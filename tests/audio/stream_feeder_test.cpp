@@ -21,7 +21,7 @@ using std::chrono::milliseconds;
 
 constexpr int Rate = 48000;
 constexpr std::size_t BufferFrames = 960;
-constexpr std::size_t LeadInFrames = Rate / 1000;
+constexpr std::size_t LeadInFrames = Rate * StreamFeeder::LeadIn.count() / 1'000'000;
 const std::vector<QueuedNote> ADot = {{950, 2637}, {0, 2638}};
 
 // A sound server's stream as the feeder sees it: it takes up to Room frames whenever asked,
