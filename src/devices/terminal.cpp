@@ -124,6 +124,8 @@ struct Terminal::State {
     bool RepaintAll = true;
     bool NoticeShown = false;
     int ShownCursor = -1;  // curs_set value last set
+    int ShownCursorRow = -1;
+    int ShownCursorColumn = -1;
     const Screen* LastScreen = nullptr;
     TimePoint NextReadCheck{};
     bool HungUp = false;
@@ -333,12 +335,20 @@ void Terminal::Present(const Screen& screen) {
     }
     state.RepaintAll = false;
     const int visibility = screen.CursorVisible() ? 1 : 0;
-    if (visibility != state.ShownCursor) {
-        curs_set(visibility);
-        state.ShownCursor = visibility;
+    const bool cursorMoved = screen.CursorRow() != state.ShownCursorRow ||
+                             screen.CursorColumn() != state.ShownCursorColumn;
+    // A wait presents the screen at every wake; with nothing to show, ncurses is not asked to
+    // look, which spares it a check for typed keys and a round of signal settings each time.
+    if (changed > 0 || cursorMoved || visibility != state.ShownCursor) {
+        if (visibility != state.ShownCursor) {
+            curs_set(visibility);
+            state.ShownCursor = visibility;
+        }
+        move(screen.CursorRow() - 1, screen.CursorColumn() - 1);
+        state.ShownCursorRow = screen.CursorRow();
+        state.ShownCursorColumn = screen.CursorColumn();
+        refresh();
     }
-    move(screen.CursorRow() - 1, screen.CursorColumn() - 1);
-    refresh();
     trace::Mark("paint", changed);
 }
 
