@@ -1,7 +1,8 @@
 # vekmc1: a full-screen Morse code trainer.
 #   make run    install what is missing, build, start the program (ARGS="..." for its command line)
 #   make test   install what is missing, check the layout, build with the sanitizers, run every
-#               test, then the same under ThreadSanitizer (make tsan alone)
+#               test (the fuzz targets' kept corpus replayed among them), then the same under
+#               ThreadSanitizer (make tsan alone)
 #   make format lay out every C++ file as .clang-format says
 #   make bench  build for speed, measure the figures in bench/results.md beside the peers;
 #               fails naming any goal missed
