@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,11 +8,13 @@
 
 #include "practice/progress.h"
 #include "practice/progress_file.h"
+#include "support/file_size_limit.h"
 #include "support/temporary_folder.h"
 
 namespace {
 
 using namespace practice;
+using testing_support::ScopedFileSizeLimit;
 using testing_support::TemporaryFolder;
 namespace fs = std::filesystem;
 
@@ -178,15 +178,10 @@ TEST_F(ProgressFileTest, AFullDeviceGivesTheReason) {
 TEST_F(ProgressFileTest, ADiskFullWithinTheLineLeavesTheHistoryAsItWas) {
     ASSERT_EQ(AppendProgressLine(state, line), "");
     const std::string before = Text(file);
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = before.size() + 10;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string reason = AppendProgressLine(state, line);
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    ::signal(SIGXFSZ, previousHandler);
+    const std::string reason = [&] {
+        const ScopedFileSizeLimit limit(before.size() + 10);
+        return AppendProgressLine(state, line);
+    }();
     EXPECT_NE(reason.find("cannot write"), std::string::npos) << reason;
     EXPECT_EQ(Text(file), before);
 }

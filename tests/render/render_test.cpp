@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,10 +16,12 @@
 #include "console/setup_error.h"
 #include "render/progress_bar.h"
 #include "render/render.h"
+#include "support/file_size_limit.h"
 #include "support/temporary_folder.h"
 
 namespace {
 
+using testing_support::ScopedFileSizeLimit;
 using testing_support::TemporaryFolder;
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -173,14 +176,14 @@ TEST(RenderTest, FailuresLeaveNothingUnderTheOutputsName) {
         render::Request request;
         request.Input = (folder / (test.Input.empty() ? "missing.txt" : test.Input)).string();
         request.Output = (folder / "new.wav").string();
-        rlimit old{};
-        ::getrlimit(RLIMIT_FSIZE, &old);
+        // The render ignores the signal at the limit itself: left as it is, it would end the
+        // test where the render did not.
+        std::optional<ScopedFileSizeLimit> limit;
         if (test.FileSizeLimit != 0) {
-            const rlimit limited{test.FileSizeLimit, old.rlim_max};
-            ::setrlimit(RLIMIT_FSIZE, &limited);
+            limit.emplace(test.FileSizeLimit, ScopedFileSizeLimit::Signal::AsItIs);
         }
         const render::Outcome outcome = Render(request, test.SignalAfterChecks);
-        ::setrlimit(RLIMIT_FSIZE, &old);
+        limit.reset();
         EXPECT_EQ(outcome.Status, test.Status);
         EXPECT_NE(outcome.Message.find(test.Says), std::string::npos) << outcome.Message;
         EXPECT_EQ(outcome.Message.find('\n'), std::string::npos);
