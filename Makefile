@@ -28,7 +28,8 @@ TEST_PACKAGES := libgtest-dev libgmock-dev tmux clang-format
 # for the live sound, ebook2cw for the rendered files.
 BENCH_PACKAGES := libbenchmark-dev tmux pulseaudio pulseaudio-utils alsa-utils libasound2-plugins \
                   python3 cw cwcp qrq ebook2cw
-DEB_PACKAGES := dpkg-dev debhelper fakeroot lintian
+# The package builds and runs the unit tests too, unless DEB_BUILD_OPTIONS holds nocheck.
+DEB_PACKAGES := dpkg-dev debhelper fakeroot lintian libgtest-dev libgmock-dev
 FUZZ_PACKAGES := clang libgtest-dev
 # libFuzzer and the sanitizers' runtime come in a package named after clang's major version.
 CLANG_RUNTIME := libclang-rt-$$(clang -dumpversion | cut -d. -f1)-dev

@@ -323,9 +323,20 @@ std::string_view HelpText() {
            "Environment:\n"
            "  VEKMC1_AUDIO    auto (default), none, or wav:PATH to also record the sound\n"
            "  VEKMC1_CONTACT  the contact address shown in the about box\n"
-           "  VEKMC1_STATE    the folder of the progress file (default $XDG_STATE_HOME/vekmc1)\n";
+           "  VEKMC1_STATE    the folder of the progress file (default $XDG_STATE_HOME/vekmc1)\n"
+           "\n"
+           "vekmc1 is free software under the GNU General Public License, version 2 or any\n"
+           "later version (GPL-2.0-or-later); there is NO WARRANTY. See --version.\n";
 }
 
-std::string_view VersionText() { return "vekmc1 " VEKMC1_VERSION "\n"; }
+std::string_view VersionText() {
+    return "vekmc1 " VEKMC1_VERSION
+           "\n"
+           "Copyright (C) 2026 the vekmc1 developers\n"
+           "Licence GPL-2.0-or-later: the GNU General Public License, version 2 or any later\n"
+           "version <https://www.gnu.org/licenses/old-licenses/gpl-2.0.html>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 }  // namespace program

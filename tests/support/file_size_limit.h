@@ -17,8 +17,7 @@ class ScopedFileSizeLimit {
 public:
     enum class Signal { Ignored, AsItIs };
 
-    explicit ScopedFileSizeLimit(rlim_t bytes, Signal signal = Signal::Ignored)
-        : m_signal(signal) {
+    explicit ScopedFileSizeLimit(rlim_t bytes, Signal signal = Signal::Ignored) : m_signal(signal) {
         if (m_signal == Signal::Ignored) m_handler = std::signal(SIGXFSZ, SIG_IGN);
         if (::getrlimit(RLIMIT_FSIZE, &m_previous) != 0) ADD_FAILURE() << "getrlimit failed";
         rlimit small = m_previous;
