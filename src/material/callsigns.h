@@ -20,8 +20,8 @@ enum class CallForm { Plain, Portable, Mobile, LowPower, Abroad };
 // than on the air, so that each shape comes up in a session.
 inline constexpr std::array<double, 5> CallFormShares = {0.88, 0.04, 0.02, 0.02, 0.04};
 
-// Suffixes of one, two and three letters in these proportions, as in the file the prefixes'
-// counts come from.
+// Suffixes of one, two and three letters in these proportions, roughly as in the file the
+// prefixes' counts come from.
 inline constexpr std::array<double, 3> SuffixLengthShares = {0.10, 0.35, 0.55};
 
 inline constexpr std::string_view AllCallCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/";
