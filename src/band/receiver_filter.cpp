@@ -13,6 +13,11 @@ namespace {
 
 using Complex = std::complex<double>;
 constexpr int PrototypeOrder = 4;
+// Left alone, a silent filter's rounding keeps a ringing of about 1e-322 alive for good, in
+// numbers under the normal range that many processors compute a hundred times slower. A state
+// under this is put to zero at the end of a block: far under anything a float sample can
+// hold, so the output is the same however the blocks fall.
+constexpr double AtRest = 1e-200;
 
 // The left-half-plane poles of the Butterworth low-pass with its edge at 1 rad/s.
 std::array<Complex, PrototypeOrder> PrototypePoles() {
@@ -121,6 +126,10 @@ void ReceiverFilter::Process(std::span<double> samples) noexcept {
             value = out;
         }
         sample = value;
+    }
+    for (Section& section : sections) {
+        if (std::abs(section.State1) < AtRest) section.State1 = 0.0;
+        if (std::abs(section.State2) < AtRest) section.State2 = 0.0;
     }
     m_sections = sections;
 }

@@ -31,6 +31,7 @@ public:
     // The impulse response's largest sample: how high a single click stands after the filter.
     double ImpulsePeak() const { return m_impulsePeak; }
 
+    // Comes to rest at zero once the input has been silent for a while.
     void Process(std::span<double> samples) noexcept;
 
 private:

@@ -54,6 +54,8 @@ void StaticCrashes::AddCrash(std::span<double> mix) noexcept {
         sample += (slow - fast) * m_stream.Gaussian();
         slow *= slowDecay;
         fast *= fastDecay;
+        // The rise is long over by then; left to die away, it would end in subnormal numbers.
+        if (fast < quiet) fast = 0.0;
         if (slow < quiet) {
             slow = fast = 0.0;
             break;

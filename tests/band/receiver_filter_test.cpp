@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -63,6 +64,23 @@ TEST(ReceiverFilterTest, NoiseGainIsThePowerOfTheResponseOverTheSpectrum) {
         }
         EXPECT_NEAR(filter.NoiseGain() / (2.0 * integral / shape.Rate), 1.0, 1e-3);
     }
+}
+
+// Once the input fell silent, the recurrences' rounding kept a ringing of about 1e-322 alive
+// for good: numbers under the normal range, which many processors compute a hundred times
+// slower, on the sound thread. A state that small is now put to zero at the end of a block.
+TEST(ReceiverFilterTest, RingingDiesAwayToZeroNotIntoSubnormalNumbers) {
+    ReceiverFilter filter(Passband::Around(950, 500), 950, 48000);
+    std::vector<double> block(48000, 0.0);
+    block[0] = 1.0;
+    for (int second = 0; second < 5; ++second) {
+        filter.Process(block);
+        std::fill(block.begin(), block.end(), 0.0);
+    }
+    filter.Process(block);
+    EXPECT_TRUE(
+        std::all_of(block.begin(), block.end(), [](double sample) { return sample == 0.0; }))
+        << "last: " << block.back();
 }
 
 }  // namespace
