@@ -1,6 +1,8 @@
 #include "morse/sender.h"
 
 #include "console/console.h"
+#include "console/device.h"
+#include "console/sound_settings.h"
 #include "morse/code_table.h"
 #include "shell/settings.h"
 #include "shell/text.h"
@@ -10,14 +12,12 @@ namespace morse {
 
 using shell::PollEvents;
 
-namespace {
-int g_tonePitch = ToneFrequency;
-}
-
 Sending TextSending(char character) {
     if (character == ' ') return {{}, Pause::Word};
     return {std::string(1, character), Pause::Character};
 }
+
+Sender::Sender(const console::SoundSettings& sound) : m_pitch(sound.Pitch) {}
 
 void Sender::Send(const Sending& sending, const Shown& shown) const {
     if (!sending.Character.empty()) {
@@ -58,11 +58,7 @@ void Sender::SendElement(console::ClockTick length) const {
     PollEvents();
 }
 
-Sender CurrentSender() { return Sender(g_tonePitch); }
-
-void SetTonePitch(int frequency) { g_tonePitch = frequency; }
-
-double TickSecondsAt(double wordsPerMinute) { return 1.2 / wordsPerMinute; }
+Sender CurrentSender() { return Sender(console::Current().TheDevice().Sound()); }
 
 void SendMorse(std::string& text, float count) { CurrentSender().SendCode(text, count); }
 

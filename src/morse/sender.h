@@ -5,9 +5,12 @@
 
 #include "console/clock_tick.h"
 
+namespace console {
+struct SoundSettings;
+}
+
 namespace morse {
 
-inline constexpr int ToneFrequency = 950;
 inline constexpr console::ClockTick DotLength{1.0f};
 inline constexpr console::ClockTick DashLength{4.0f};  // four dot lengths, not three: intended
 inline constexpr console::ClockTick ElementGap{1.0f};
@@ -37,7 +40,7 @@ Sending TextSending(char character);
 // screens and the renders sound by it alike.
 class Sender {
 public:
-    explicit Sender(int pitch) : m_pitch(pitch) {}
+    explicit Sender(const console::SoundSettings& sound);
 
     // Called with the character as sent, upper-cased, once its code is queued and before its
     // pause: a screen shows it there.
@@ -54,15 +57,8 @@ private:
     int m_pitch;
 };
 
-// The sender of the sound the program runs with.
+// The sender of the current console's device, at its sound settings.
 Sender CurrentSender();
-
-// The pitch of every dot and dash: ToneFrequency unless the command line asks for another.
-void SetTonePitch(int frequency);
-
-// The length of a tick at a character speed: a dot is one tick, and by the PARIS rule a dot
-// lasts 1.2 seconds divided by the words per minute.
-double TickSecondsAt(double wordsPerMinute);
 
 // Sounds the text count times (a count of 2.5 sounds it twice) and leaves it upper-cased in
 // the caller's variable, also when nothing sounds. A text without a pattern sounds nothing.

@@ -7,7 +7,9 @@
 
 #include "console/random.h"
 #include "console/text_file.h"
+#include "morse/sender.h"
 #include "render/mode_sound.h"
+#include "render/render.h"
 #include "shell/settings.h"
 #include "shell/traps.h"
 #include "support/scripted_console.h"
@@ -41,7 +43,8 @@ struct SideBySide {
         return screen.tone.Timeline();
     }
 
-    template <typename Render> static std::string RenderTimeline(Render render) {
+    template <typename Render>
+    static std::string RenderTimeline(Render render) {
         ProgramRun run;
         shell::InstallTraps();
         shell::SetCharacterSpacing(2);
@@ -87,6 +90,23 @@ TEST(ModeSoundTest, RenderedTextIsTheFileReadersNoteForNote) {
     });
     EXPECT_EQ(rendered, screen);
     EXPECT_NE(screen.find("0x6 0x6 0x6 950x4"), std::string::npos) << screen;  // "b  c"
+}
+
+// Regression: a render's pitch stayed for whatever ran next in the same process. The pitch was a
+// global that the render set and nothing put back; it now goes with the device a run is built on.
+TEST(ModeSoundTest, ARendersPitchDoesNotStayForTheNextRun) {
+    const TemporaryFolder folder("vekmc1_mode_sound_", TemporaryFolder::Current::Enter);
+    std::ofstream("text.txt", std::ios::binary) << "e\r\n";
+    render::Request request;
+    request.Input = "text.txt";
+    request.Output = "text.wav";
+    request.Sound.Pitch = 700;
+    ASSERT_EQ(render::Render(request, [] { return 0; }).Status, 0);
+    ProgramRun run;
+    std::string text = "e";
+    morse::SendMorse(text, 1.0f);
+    EXPECT_THROW(console::AwaitKey(), ScriptExhausted);
+    EXPECT_EQ(run.tone.Timeline(), "950x1 0x1");
 }
 
 }  // namespace
