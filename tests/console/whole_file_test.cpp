@@ -243,8 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Temporaries, WholeFileTest,
                          testing::Values(WholeFile::Temporary::UnnamedWherePossible,
                                          WholeFile::Temporary::Named),
                          [](const auto& each) {
-                             return each.param == WholeFile::Temporary::Named ? "Named"
-                                                                              : "Unnamed";
+                             return each.param == WholeFile::Temporary::Named ? "Named" : "Unnamed";
                          });
 
 }  // namespace
