@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cassert>
 
+#include "practice/pass_mark.h"
+
 namespace practice {
 
 namespace {
-constexpr double PassingAccuracy = 0.9;
+constexpr double PassMark = PassMarkPercent / 100.0;
 }  // namespace
 
 std::vector<Weight> DrawWeights(std::string_view set, char newest, const History& history) {
@@ -17,9 +19,10 @@ std::vector<Weight> DrawWeights(std::string_view set, char newest, const History
         const auto found = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) {
             return entry.Character == character;
         });
-        if (found != recent.end() && found->Score.Attempts > 0) {
+        if (found != recent.end() && found->Score.Attempts > 0 &&
+            !ReachesPassMark(found->Score.Right, found->Score.Attempts)) {
             const double accuracy = found->Score.Right / found->Score.Attempts;
-            if (accuracy < PassingAccuracy) weight *= (1.0 - accuracy) / (1.0 - PassingAccuracy);
+            weight *= (1.0 - accuracy) / (1.0 - PassMark);
         }
         weights.push_back({character, std::min(weight, MostWeight)});
     }

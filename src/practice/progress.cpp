@@ -132,10 +132,6 @@ bool ReadsAsTime(std::string_view text) {
 
 }  // namespace
 
-bool Passed(int right, int sent) {
-    return sent >= FewestToPass && static_cast<long long>(right) * 10 >= sent * 9LL;
-}
-
 bool Passed(const SessionRecord& record) {
     return Passed(record.Score.Right(), record.Score.Sent());
 }

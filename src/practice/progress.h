@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "practice/pass_mark.h"
 #include "practice/scoring.h"
 
 namespace practice {
@@ -22,9 +23,6 @@ struct SessionRecord {
     Tally Score;
 };
 
-// A session passes at 90% or better over at least 25 characters.
-inline constexpr int FewestToPass = 25;
-bool Passed(int right, int sent);
 bool Passed(const SessionRecord& record);
 
 // The line, its line end included. It ends with a check over the rest, so that a line cut

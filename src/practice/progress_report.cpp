@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "practice/koch.h"
+#include "practice/pass_mark.h"
 #include "practice/progress_file.h"
 
 namespace practice {
@@ -14,7 +15,9 @@ namespace practice {
 namespace {
 
 constexpr std::size_t ChartSessions = 30;
-constexpr int ChartBands = 9;  // 0% to 90%, a row to each 10%, under the one above 90%
+// A row to each 10% up to the pass mark, under the one above it.
+static_assert(PassMarkPercent % 10 == 0 && PassMarkPercent < 100);
+constexpr int ChartBands = PassMarkPercent / 10;
 constexpr int CharacterBarCells = 20;
 constexpr std::size_t ConfusionsShown = 5;
 
@@ -97,7 +100,7 @@ void WriteSummary(Writer& out, const History& history) {
              " words per minute");
 }
 
-// One bar per session, oldest on the left: a row above the 90% line, the line itself, and a
+// One bar per session, oldest on the left: a row above the pass mark's line, the line itself, and a
 // row to each 10% below it, the top of each bar in eighths of a row.
 void WriteChart(Writer& out, const History& history) {
     const std::size_t shown = std::min(ChartSessions, history.Sessions.size());
@@ -126,13 +129,13 @@ void WriteChart(Writer& out, const History& history) {
         for (const SessionRecord* session : sessions) cell(*session, bottom);
         out.Line();
     };
-    row("100% ", 90.0);
+    row("100% ", PassMarkPercent);
     out.Colour(Yellow);
-    out.Text(" 90% ");
+    out.Text(Right(std::to_string(PassMarkPercent) + "% ", 5));
     out.Glyph("┼", '+');
     out.Glyph("─", '-');
     for (const SessionRecord* session : sessions) {
-        if (Accuracy(*session) > 90.0) {
+        if (Accuracy(*session) > PassMarkPercent) {
             out.Colour(Passed(*session) ? Green : Red);
             out.Glyph("█", '#');
             out.Colour(Yellow);
@@ -167,10 +170,11 @@ void WriteCharacters(Writer& out, const History& history) {
                 " attempts:");
     for (const CharacterAccuracy& entry : scores) {
         const double fraction = accuracy(entry);
+        const bool reaches = ReachesPassMark(entry.Score.Right, entry.Score.Attempts);
         out.Text("  ");
         out.Text(std::string(1, entry.Character));
         out.Text(out.Unicode() ? "  " : "  [");
-        out.Colour(fraction >= 0.9 ? Green : Red);
+        out.Colour(reaches ? Green : Red);
         if (out.Unicode()) {
             const long eighths = std::lround(fraction * CharacterBarCells * 8);
             for (long k = 0; k < CharacterBarCells; ++k) {
