@@ -230,7 +230,7 @@ History ParseHistory(std::string_view text) {
         first = false;
         if (header || line.empty()) continue;
         if (std::optional<SessionRecord> record = ParseRecord(line)) {
-            history.Sessions.push_back(std::move(*record));
+            history.Records.push_back(std::move(*record));
         } else {
             ++history.UnreadableLines;
         }
@@ -239,7 +239,7 @@ History ParseHistory(std::string_view text) {
 }
 
 int LessonReached(const History& history) {
-    for (auto session = history.Sessions.rbegin(); session != history.Sessions.rend(); ++session) {
+    for (auto session = history.Records.rbegin(); session != history.Records.rend(); ++session) {
         if (session->Lesson == 0) continue;
         return Passed(*session) ? std::min(session->Lesson + 1, LastLesson) : session->Lesson;
     }
@@ -250,7 +250,7 @@ std::vector<CharacterAccuracy> RecentScores(const History& history, int attempts
     std::array<RecentScore, 256> scores{};
     std::array<bool, 256> seen{};
     std::string order;
-    for (auto session = history.Sessions.rbegin(); session != history.Sessions.rend(); ++session) {
+    for (auto session = history.Records.rbegin(); session != history.Records.rend(); ++session) {
         for (const auto& [character, counts] : session->Score.Characters) {
             const auto index = static_cast<unsigned char>(character);
             RecentScore& score = scores[index];

@@ -32,8 +32,8 @@ std::string FormatRecord(const SessionRecord& record);
 std::optional<SessionRecord> ParseRecord(std::string_view line);
 
 struct History {
-    std::vector<SessionRecord> Sessions;  // oldest first, as the file keeps them
-    int UnreadableLines = 0;              // skipped: torn, edited or foreign
+    std::vector<SessionRecord> Records;  // oldest first, as the file keeps them
+    int UnreadableLines = 0;             // skipped: torn, edited or foreign
 };
 
 // Every line but the header is read on its own; a line that cannot be read is counted and

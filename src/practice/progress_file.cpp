@@ -86,7 +86,7 @@ ReadProgress ReadProgressFile(const std::filesystem::path& file) {
         }
         text.append(block, static_cast<std::size_t>(count));
     }
-    result.Sessions = ParseHistory(text);
+    result.Kept = ParseHistory(text);
     return result;
 }
 

@@ -17,7 +17,7 @@ std::filesystem::path ProgressFile(const std::filesystem::path& folder);
 
 struct ReadProgress {
     bool Found = false;   // the file exists
-    History Sessions;     // what could be read of it
+    History Kept;         // what could be read of it
     std::string Problem;  // why it could not be read at all; empty when it could
 };
 ReadProgress ReadProgressFile(const std::filesystem::path& file);

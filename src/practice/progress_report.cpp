@@ -88,10 +88,10 @@ void WriteSummary(Writer& out, const History& history) {
     out.Line("Lesson reached: " + std::to_string(lesson) + " of " + std::to_string(LastLesson) +
              " (" + std::string(LessonCharacters(lesson)) + ")");
     double seconds = 0;
-    for (const SessionRecord& session : history.Sessions) seconds += session.Seconds;
-    const std::size_t count = history.Sessions.size();
+    for (const SessionRecord& session : history.Records) seconds += session.Seconds;
+    const std::size_t count = history.Records.size();
     out.Line("Sessions: " + std::to_string(count) + ", practice time " + Duration(seconds));
-    const SessionRecord& last = history.Sessions.back();
+    const SessionRecord& last = history.Records.back();
     char speed[32];
     std::snprintf(speed, sizeof speed, "%.0f", last.WordsPerMinute);
     out.Line("Last session: " + last.StartedAt.substr(0, 16) + ", " +
@@ -103,10 +103,10 @@ void WriteSummary(Writer& out, const History& history) {
 // One bar per session, oldest on the left: a row above the pass mark's line, the line itself, and a
 // row to each 10% below it, the top of each bar in eighths of a row.
 void WriteChart(Writer& out, const History& history) {
-    const std::size_t shown = std::min(ChartSessions, history.Sessions.size());
-    const auto first = history.Sessions.end() - static_cast<std::ptrdiff_t>(shown);
+    const std::size_t shown = std::min(ChartSessions, history.Records.size());
+    const auto first = history.Records.end() - static_cast<std::ptrdiff_t>(shown);
     std::vector<const SessionRecord*> sessions;
-    for (auto session = first; session != history.Sessions.end(); ++session) {
+    for (auto session = first; session != history.Records.end(); ++session) {
         sessions.push_back(&*session);
     }
     out.Heading("Accuracy of the last " + std::to_string(shown) +
@@ -193,10 +193,10 @@ void WriteCharacters(Writer& out, const History& history) {
 }
 
 void WriteConfusions(Writer& out, const History& history) {
-    const std::size_t shown = std::min(ChartSessions, history.Sessions.size());
+    const std::size_t shown = std::min(ChartSessions, history.Records.size());
     std::map<std::pair<char, char>, int> confusions;
-    for (auto session = history.Sessions.end() - static_cast<std::ptrdiff_t>(shown);
-         session != history.Sessions.end(); ++session) {
+    for (auto session = history.Records.end() - static_cast<std::ptrdiff_t>(shown);
+         session != history.Records.end(); ++session) {
         for (const auto& [pair, count] : session->Score.Confusions) confusions[pair] += count;
     }
     out.Line();
@@ -218,7 +218,7 @@ void WriteConfusions(Writer& out, const History& history) {
 
 std::string ProgressReport(const History& history, ReportStyle style) {
     Writer out(style);
-    if (history.Sessions.empty()) {
+    if (history.Records.empty()) {
         out.Line("No session has been kept yet.");
         return out.Take();
     }
@@ -247,9 +247,9 @@ PrintedReport ReportOnProgress(const std::filesystem::path& folder, ReportStyle 
         printed.Status = 1;
         return printed;
     }
-    printed.Output = ProgressReport(read.Sessions, style);
-    if (read.Sessions.UnreadableLines > 0) {
-        printed.Note = "vekmc1: " + UnreadableNote(file, read.Sessions.UnreadableLines);
+    printed.Output = ProgressReport(read.Kept, style);
+    if (read.Kept.UnreadableLines > 0) {
+        printed.Note = "vekmc1: " + UnreadableNote(file, read.Kept.UnreadableLines);
     }
     return printed;
 }

@@ -11,7 +11,7 @@
 #include "console/signals.h"
 #include "morse/sender.h"
 #include "practice/answer.h"
-#include "practice/draw.h"
+#include "practice/character_weights.h"
 #include "practice/progress_file.h"
 #include "practice/results.h"
 #include "shell/error_handler.h"
@@ -105,14 +105,15 @@ struct Ending {
     }
 };
 
-class Session {
+// The session under way, from its first screen to the record it leaves in the progress file.
+class LiveSession {
 public:
-    explicit Session(const PracticeRequest& request)
+    explicit LiveSession(const PracticeRequest& request)
         : m_request(request),
           m_file(ProgressFile(request.ProgressFolder)),
           m_layout(request.GroupSize) {
         const ReadProgress read = ReadProgressFile(m_file);
-        m_history = read.Sessions;
+        m_history = read.Kept;
         m_readProblem = read.Problem;
         m_drill = request.Set.empty()
                       ? LessonDrill(request.Lesson.value_or(LessonReached(m_history)))
@@ -124,8 +125,8 @@ public:
         SetColours(LightCyan, Blue);
         shell::SetCharacterSpacing(m_request.Spacing);
         shell::SetGroupSpacing(m_request.GroupSpacing);
-        GroupDrawer drawer(DrawWeights(m_drill.Characters, m_drill.Newest, m_history),
-                           m_request.Seed ? *m_request.Seed : SeedFromTheClock());
+        WeightedGroups groups(CharacterWeights(m_drill.Characters, m_drill.Newest, m_history),
+                              m_request.Seed ? *m_request.Seed : SeedFromTheClock());
         shell::DrawFrame();
         MoveCursor(2, 22);
         WriteLine("Copy Practice");
@@ -137,7 +138,7 @@ public:
         ClearBands();
         m_start = Current().Now();
         for (int group = 0; group < m_request.Groups; ++group)
-            RunGroup(group, drawer.Draw(m_request.GroupSize));
+            RunGroup(group, groups.Next(m_request.GroupSize));
         // The last group's check stays until the learner has seen it.
         MoveCursor(PromptRow, 2, 0);
         WriteText("Press any key for the results...");
@@ -256,7 +257,7 @@ private:
 
 void RunPractice(const PracticeRequest& request) {
     shell::InstallTraps();
-    Session session(request);
+    LiveSession session(request);
     Ending ending;
     try {
         shell::RunHandlingErrors([&] { session.Run(); });

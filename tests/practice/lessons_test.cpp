@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "practice/draw.h"
+#include "practice/character_weights.h"
 #include "practice/koch.h"
 #include "practice/progress.h"
 
@@ -64,7 +64,8 @@ TEST(LessonsTest, TheNewestAndTheWeakCharactersAreDrawnMoreOften) {
         SCOPED_TRACE(test.Name);
         const History history =
             test.RightOf100 < 0 ? History{} : OneSession({{'K', test.RightOf100}});
-        const std::vector<Weight> weights = DrawWeights("KM", test.Newest ? 'K' : '\0', history);
+        const std::vector<Weight> weights =
+            CharacterWeights("KM", test.Newest ? 'K' : '\0', history);
         ASSERT_EQ(weights.size(), 2u);
         EXPECT_EQ(weights[0].Character, 'K');
         EXPECT_DOUBLE_EQ(weights[0].Value, test.Weight);
@@ -74,10 +75,10 @@ TEST(LessonsTest, TheNewestAndTheWeakCharactersAreDrawnMoreOften) {
 
 TEST(LessonsTest, DrawnWithAFixedSeedTheNewestComesOutAboutTwiceAsOften) {
     const Drill lesson = LessonDrill(4);  // K M U R E, E the newest
-    GroupDrawer drawer(DrawWeights(lesson.Characters, lesson.Newest, {}), 12345);
+    WeightedGroups groups(CharacterWeights(lesson.Characters, lesson.Newest, {}), 12345);
     std::map<char, int> counts;
     for (int group = 0; group < 2000; ++group) {
-        for (const char character : drawer.Draw(5)) ++counts[character];
+        for (const char character : groups.Next(5)) ++counts[character];
     }
     EXPECT_EQ(counts.size(), 5u);
     for (const char character : std::string("KMUR")) {
@@ -85,9 +86,9 @@ TEST(LessonsTest, DrawnWithAFixedSeedTheNewestComesOutAboutTwiceAsOften) {
         EXPECT_NEAR(static_cast<double>(counts['E']) / counts[character], 2.0, 0.15);
     }
     // The same seed, the same groups.
-    GroupDrawer first(DrawWeights("KMURE", 'E', {}), 99);
-    GroupDrawer second(DrawWeights("KMURE", 'E', {}), 99);
-    EXPECT_EQ(first.Draw(30), second.Draw(30));
+    WeightedGroups first(CharacterWeights("KMURE", 'E', {}), 99);
+    WeightedGroups second(CharacterWeights("KMURE", 'E', {}), 99);
+    EXPECT_EQ(first.Next(30), second.Next(30));
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace {
 
 using namespace practice;
 
-SessionRecord Session(int lesson, const std::string& sent, const std::string& typed,
-                      double seconds) {
+SessionRecord Record(int lesson, const std::string& sent, const std::string& typed,
+                     double seconds) {
     SessionRecord record;
     record.StartedAt = "2026-01-02T03:04:05+0100";
     record.Lesson = lesson;
@@ -28,8 +28,8 @@ History Sample() {
     std::string mostly = all;
     mostly[3] = 'M';
     mostly[30] = 'K';
-    return {{Session(1, "KMKM", "KM", 65), Session(1, "KM", "KM", 30),
-             Session(1, all + all, all + mostly, 3605)},
+    return {{Record(1, "KMKM", "KM", 65), Record(1, "KM", "KM", 30),
+             Record(1, all + all, all + mostly, 3605)},
             0};
 }
 

@@ -18,8 +18,8 @@ using namespace practice;
 using testing_support::TemporaryFolder;
 namespace fs = std::filesystem;
 
-SessionRecord Session(int lesson, int sent, int right,
-                      std::string startedAt = "2026-01-02T03:04:05+0100") {
+SessionRecord Record(int lesson, int sent, int right,
+                     std::string startedAt = "2026-01-02T03:04:05+0100") {
     SessionRecord record;
     record.StartedAt = std::move(startedAt);
     record.Lesson = lesson;
@@ -39,7 +39,7 @@ void Write(const fs::path& path, const std::string& text) {
 }
 
 TEST(ProgressTest, ASessionLineReadsBackAsItWasWritten) {
-    SessionRecord record = Session(5, 0, 0);
+    SessionRecord record = Record(5, 0, 0);
     record.Score.Characters.clear();
     record.Score.Add(Align("HSHSE", "SSHE"));
     record.Score.Add(Align("55", "5H5"));
@@ -67,7 +67,7 @@ TEST(ProgressTest, ASessionLineReadsBackAsItWasWritten) {
 // A line cut short, changed by hand, or not the program's own is skipped and counted; the
 // lines around it still count.
 TEST(ProgressTest, LinesThatCannotBeReadAreSkippedAndCounted) {
-    std::string good = FormatRecord(Session(3, 30, 29));
+    std::string good = FormatRecord(Record(3, 30, 29));
     good.pop_back();
     std::string edited = good;
     edited.replace(edited.find("right=29"), 8, "right=30");
@@ -86,41 +86,41 @@ TEST(ProgressTest, LinesThatCannotBeReadAreSkippedAndCounted) {
         SCOPED_TRACE(line.Name);
         const History history = ParseHistory(std::string(ProgressHeader) + "\n" + good + "\n" +
                                              line.Line + "\n" + good + "\n");
-        EXPECT_EQ(history.Sessions.size(), 2u);
+        EXPECT_EQ(history.Records.size(), 2u);
         EXPECT_EQ(history.UnreadableLines, 1);
     }
     // A torn last line has no line end.
     const History torn = ParseHistory(good + "\n" + good.substr(0, 40));
-    EXPECT_EQ(torn.Sessions.size(), 1u);
+    EXPECT_EQ(torn.Records.size(), 1u);
     EXPECT_EQ(torn.UnreadableLines, 1);
 }
 
 TEST(ProgressTest, TheLessonReachedFollowsTheLatestLessonSession) {
-    SessionRecord set = Session(0, 100, 100);
+    SessionRecord set = Record(0, 100, 100);
     set.Set = "AB";
     const struct {
         const char* Name;
-        std::vector<SessionRecord> Sessions;
+        std::vector<SessionRecord> Records;
         int Reached;
     } cases[] = {
         {"no session", {}, 1},
-        {"passed at 90%", {Session(5, 100, 90)}, 6},
-        {"failed at 89%", {Session(5, 100, 89)}, 5},
-        {"too few characters", {Session(5, 24, 24)}, 5},
-        {"25 characters are enough", {Session(5, 25, 23)}, 6},
-        {"a lesson chosen lower, passed", {Session(9, 100, 95), Session(3, 100, 95)}, 4},
-        {"a set session does not count", {Session(5, 100, 95), set}, 6},
-        {"the last lesson passed", {Session(35, 100, 100)}, 35},
+        {"passed at 90%", {Record(5, 100, 90)}, 6},
+        {"failed at 89%", {Record(5, 100, 89)}, 5},
+        {"too few characters", {Record(5, 24, 24)}, 5},
+        {"25 characters are enough", {Record(5, 25, 23)}, 6},
+        {"a lesson chosen lower, passed", {Record(9, 100, 95), Record(3, 100, 95)}, 4},
+        {"a set session does not count", {Record(5, 100, 95), set}, 6},
+        {"the last lesson passed", {Record(35, 100, 100)}, 35},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.Name);
-        EXPECT_EQ(LessonReached({test.Sessions, 0}), test.Reached);
+        EXPECT_EQ(LessonReached({test.Records, 0}), test.Reached);
     }
 }
 
 // The last 200 attempts: the newest session whole, the older one in proportion.
 TEST(ProgressTest, RecentAccuracyIsOverTheLast200Attempts) {
-    const History history{{Session(1, 300, 150), Session(1, 100, 100)}, 0};
+    const History history{{Record(1, 300, 150), Record(1, 100, 100)}, 0};
     const std::vector<CharacterAccuracy> scores = RecentScores(history);
     ASSERT_EQ(scores.size(), 1u);
     EXPECT_DOUBLE_EQ(scores[0].Score.Attempts, 200.0);
@@ -132,7 +132,7 @@ protected:
     TemporaryFolder folder{"vekmc1-progress-"};
     fs::path state = folder / "state" / "vekmc1";
     fs::path file = ProgressFile(state);
-    std::string line = FormatRecord(Session(2, 50, 48));
+    std::string line = FormatRecord(Record(2, 50, 48));
 };
 
 TEST_F(ProgressFileTest, TheFolderAndTheHeaderAreMadeAndEachSessionAppended) {
@@ -142,7 +142,7 @@ TEST_F(ProgressFileTest, TheFolderAndTheHeaderAreMadeAndEachSessionAppended) {
     EXPECT_EQ(fs::status(state).permissions() & fs::perms::all, fs::perms::owner_all);
     const ReadProgress read = ReadProgressFile(file);
     EXPECT_TRUE(read.Found);
-    EXPECT_EQ(read.Sessions.Sessions.size(), 2u);
+    EXPECT_EQ(read.Kept.Records.size(), 2u);
     EXPECT_FALSE(ReadProgressFile(folder / "none").Found);
 }
 
@@ -153,8 +153,8 @@ TEST_F(ProgressFileTest, ASessionAfterATornLineStartsALineOfItsOwn) {
     Write(file, std::string(ProgressHeader) + "\n" + line + line.substr(0, 30));
     EXPECT_EQ(AppendProgressLine(state, line), "");
     const ReadProgress read = ReadProgressFile(file);
-    EXPECT_EQ(read.Sessions.Sessions.size(), 2u);
-    EXPECT_EQ(read.Sessions.UnreadableLines, 1);
+    EXPECT_EQ(read.Kept.Records.size(), 2u);
+    EXPECT_EQ(read.Kept.UnreadableLines, 1);
 }
 
 TEST_F(ProgressFileTest, NoPlaceToWriteGivesTheReason) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "practice/draw.h"
+#include "practice/character_weights.h"
 #include "practice/koch.h"
 #include "practice/progress.h"
 #include "practice/progress_file.h"
@@ -59,9 +59,10 @@ protected:
     std::vector<std::string> Groups(const History& history = {}) const {
         const Drill drill =
             request.Set.empty() ? LessonDrill(*request.Lesson) : SetDrill(request.Set);
-        GroupDrawer drawer(DrawWeights(drill.Characters, drill.Newest, history), *request.Seed);
+        WeightedGroups weighted(CharacterWeights(drill.Characters, drill.Newest, history),
+                                *request.Seed);
         std::vector<std::string> groups;
-        for (int k = 0; k < request.Groups; ++k) groups.push_back(drawer.Draw(request.GroupSize));
+        for (int k = 0; k < request.Groups; ++k) groups.push_back(weighted.Next(request.GroupSize));
         return groups;
     }
 
@@ -280,7 +281,7 @@ TEST_F(PracticeTest, TheLessonReachedComesFromTheFileAndItsBadLinesAreNoted) {
 
     ProgramRun set;
     request.Set = PracticeSet("ab5");
-    const History history = ReadProgressFile(ProgressFile(state)).Sessions;
+    const History history = ReadProgressFile(ProgressFile(state)).Kept;
     set.keys.Type("x" + Groups(history)[0] + "xx");
     const shell::ProgramExit exit = RunToEnd();
     EXPECT_EQ(exit.Status, 0);
@@ -289,7 +290,7 @@ TEST_F(PracticeTest, TheLessonReachedComesFromTheFileAndItsBadLinesAreNoted) {
     const std::vector<std::string> lines = KeptLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[3].find(" set=AB5 "), std::string::npos) << lines[3];
-    EXPECT_EQ(LessonReached(ReadProgressFile(ProgressFile(state)).Sessions), 4);
+    EXPECT_EQ(LessonReached(ReadProgressFile(ProgressFile(state)).Kept), 4);
 }
 
 }  // namespace

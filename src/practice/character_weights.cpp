@@ -1,4 +1,4 @@
-#include "practice/draw.h"
+#include "practice/character_weights.h"
 
 #include <algorithm>
 #include <cassert>
@@ -11,7 +11,7 @@ namespace {
 constexpr double PassMark = PassMarkPercent / 100.0;
 }  // namespace
 
-std::vector<Weight> DrawWeights(std::string_view set, char newest, const History& history) {
+std::vector<Weight> CharacterWeights(std::string_view set, char newest, const History& history) {
     const std::vector<CharacterAccuracy> recent = RecentScores(history);
     std::vector<Weight> weights;
     for (const char character : set) {
@@ -29,13 +29,13 @@ std::vector<Weight> DrawWeights(std::string_view set, char newest, const History
     return weights;
 }
 
-GroupDrawer::GroupDrawer(std::vector<Weight> weights, std::uint32_t seed)
+WeightedGroups::WeightedGroups(std::vector<Weight> weights, std::uint32_t seed)
     : m_weights(std::move(weights)), m_engine(seed) {
     assert(!m_weights.empty());
     for (const Weight& weight : m_weights) m_total += weight.Value;
 }
 
-std::string GroupDrawer::Draw(int size) {
+std::string WeightedGroups::Next(int size) {
     std::string group;
     for (int k = 0; k < size; ++k) {
         // 32 bits of the engine, as a fraction of the total weight: the same on every platform,
