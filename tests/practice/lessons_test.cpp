@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "practice/character_weights.h"
 #include "practice/koch.h"
@@ -85,10 +86,27 @@ TEST(LessonsTest, DrawnWithAFixedSeedTheNewestComesOutAboutTwiceAsOften) {
         SCOPED_TRACE(character);
         EXPECT_NEAR(static_cast<double>(counts['E']) / counts[character], 2.0, 0.15);
     }
-    // The same seed, the same groups.
-    WeightedGroups first(CharacterWeights("KMURE", 'E', {}), 99);
-    WeightedGroups second(CharacterWeights("KMURE", 'E', {}), 99);
-    EXPECT_EQ(first.Next(30), second.Next(30));
+}
+
+// The groups of a seed are pinned: a change to the generator or to the weights shows here
+// before a learner finds that --seed no longer gives the groups it gave.
+TEST(LessonsTest, ASeedGivesTheGroupsItAlwaysGave) {
+    const struct {
+        const char* Name;
+        History Kept;
+        std::vector<std::string> Groups;
+    } cases[] = {
+        {"no history", {}, {"MSUSS", "SKERK", "SEMSS", "URKSS"}},
+        {"K weak at 70%", OneSession({{'K', 70}}), {"KEMSS", "SKEUK", "SRKSS", "KRKSE"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const Drill lesson = LessonDrill(5);
+        WeightedGroups groups(CharacterWeights(lesson.Characters, lesson.Newest, test.Kept), 2026);
+        std::vector<std::string> drawn;
+        for (std::size_t k = 0; k < test.Groups.size(); ++k) drawn.push_back(groups.Next(5));
+        EXPECT_EQ(drawn, test.Groups);
+    }
 }
 
 }  // namespace
