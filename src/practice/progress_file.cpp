@@ -9,14 +9,13 @@
 #include <cstring>
 
 #include "console/descriptor.h"
+#include "console/printable.h"
 
 namespace practice {
 
 namespace {
 
 using console::Descriptor;
-
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 std::string Reason(std::string_view what, const std::filesystem::path& path, int error) {
     return std::string(what) + " " + Quoted(path) + ": " + std::strerror(error);
@@ -44,6 +43,10 @@ void SyncFolder(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+std::string Quoted(const std::filesystem::path& path) {
+    return "'" + console::Printable(path.string()) + "'";
+}
 
 std::filesystem::path ProgressFolderFrom(const char* state, const char* stateHome,
                                          const char* home) {

@@ -28,6 +28,10 @@ ReadProgress ReadProgressFile(const std::filesystem::path& file);
 // reason when the line was not kept, empty when it was.
 std::string AppendProgressLine(const std::filesystem::path& folder, std::string_view line);
 
+// A path for a message, in quotes, its control characters escaped so that they cannot act on
+// the terminal the message is printed on.
+std::string Quoted(const std::filesystem::path& path);
+
 // "1 line of 'FILE' could not be read and was skipped", for the note after a session.
 std::string UnreadableNote(const std::filesystem::path& file, int lines);
 

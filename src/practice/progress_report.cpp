@@ -239,7 +239,7 @@ PrintedReport ReportOnProgress(const std::filesystem::path& folder, ReportStyle 
     const std::filesystem::path file = ProgressFile(folder);
     const ReadProgress read = ReadProgressFile(file);
     if (!read.Found) {
-        printed.Output = "No progress kept yet: there is no file '" + file.string() + "'.\n";
+        printed.Output = "No progress kept yet: there is no file " + Quoted(file) + ".\n";
         return printed;
     }
     if (!read.Problem.empty()) {

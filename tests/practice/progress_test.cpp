@@ -10,6 +10,7 @@
 
 #include "practice/progress.h"
 #include "practice/progress_file.h"
+#include "practice/progress_report.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -189,6 +190,27 @@ TEST_F(ProgressFileTest, ADiskFullWithinTheLineLeavesTheHistoryAsItWas) {
     ::signal(SIGXFSZ, previousHandler);
     EXPECT_NE(reason.find("cannot write"), std::string::npos) << reason;
     EXPECT_EQ(Text(file), before);
+}
+
+// A control character in VEKMC1_STATE reached standard error as it was, so a folder name could
+// act on the terminal the reason was printed on. Every message that names the file escapes it.
+TEST_F(ProgressFileTest, AControlCharacterInTheFolderIsEscapedInEveryMessage) {
+    const std::string name = "plain\x1b]0;owned\a";
+    Write(folder / name, "a file, not a folder");
+    const fs::path inside = folder / name / "vekmc1";
+    const struct {
+        const char* Name;
+        std::string Message;
+    } cases[] = {
+        {"no place to write", AppendProgressLine(inside, line)},
+        {"lines skipped", UnreadableNote(ProgressFile(inside), 2)},
+        {"no report yet", ReportOnProgress(inside, {}).Output},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        EXPECT_NE(test.Message.find("plain\\x1B]0;owned\\x07"), std::string::npos) << test.Message;
+        EXPECT_EQ(test.Message.find_first_of("\x1b\a"), std::string::npos) << test.Message;
+    }
 }
 
 TEST(ProgressFolderTest, TheStateFolderComesFromTheEnvironment) {
