@@ -239,11 +239,15 @@ History ParseHistory(std::string_view text) {
 }
 
 int LessonReached(const History& history) {
-    for (auto session = history.Records.rbegin(); session != history.Records.rend(); ++session) {
-        if (session->Lesson == 0) continue;
-        return Passed(*session) ? std::min(session->Lesson + 1, LastLesson) : session->Lesson;
-    }
-    return FirstLesson;
+    int reached = FirstLesson;
+    for (const SessionRecord& record : history.Records)
+        reached = LessonReachedAfter(reached, record);
+    return reached;
+}
+
+int LessonReachedAfter(int reached, const SessionRecord& record) {
+    if (record.Lesson == 0 || !Passed(record)) return reached;
+    return std::max(reached, std::min(record.Lesson + 1, LastLesson));
 }
 
 std::vector<CharacterAccuracy> RecentScores(const History& history, int attempts) {

@@ -40,9 +40,11 @@ struct History {
 // the rest still count.
 History ParseHistory(std::string_view text);
 
-// Where the next session without a lesson chosen starts: the lesson of the latest lesson
-// session, or the one after it when that session passed; lesson 1 before any.
+// Where the next session without a lesson chosen starts: the lesson after the highest one
+// passed, lesson 1 before any. A review of an earlier lesson never lowers it, and an attempt
+// at a later one raises it only when passed.
 int LessonReached(const History& history);
+int LessonReachedAfter(int reached, const SessionRecord& record);
 
 // A character's score over its last attempts, newest sessions first. The session that goes
 // past the limit counts in proportion, as its attempts are not kept in order.

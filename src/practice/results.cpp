@@ -69,18 +69,30 @@ std::string ConfusionLine(const Tally& score) {
     return line + ".";
 }
 
+std::string NextLesson(const Results& results) {
+    const int lesson = results.Practised.Lesson;
+    const int next = results.LessonReached;
+    if (next == lesson) return " The next session stays at lesson " + std::to_string(lesson) + ".";
+    return " The next session starts at lesson " + std::to_string(next) + ".";
+}
+
 std::string Verdict(const Results& results) {
     const int lesson = results.Practised.Lesson;
     if (lesson == 0) return "A chosen set does not move the lesson on.";
     const int sent = results.Score.Sent();
-    const std::string stays = " The next session stays at lesson " + std::to_string(lesson) + ".";
     if (sent < FewestToPass) {
-        return "Not passed: " + std::to_string(FewestToPass) + " characters are needed." + stays;
+        return "Not passed: " + std::to_string(FewestToPass) + " characters are needed." +
+               NextLesson(results);
     }
     if (!Passed(results.Score.Right(), sent)) {
-        return "Not passed: " + std::to_string(PassMarkPercent) + "% is needed." + stays;
+        return "Not passed: " + std::to_string(PassMarkPercent) + "% is needed." +
+               NextLesson(results);
     }
-    if (lesson >= LastLesson) return "Passed, and that was the last lesson." + stays;
+    if (lesson >= LastLesson) return "Passed, and that was the last lesson." + NextLesson(results);
+    if (results.LessonReached > lesson + 1) {
+        return "Passed, as a review. The next session starts at lesson " +
+               std::to_string(results.LessonReached) + ", the lesson reached.";
+    }
     return "Passed! The next session starts at lesson " + std::to_string(lesson + 1) + ".";
 }
 

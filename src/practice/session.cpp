@@ -115,9 +115,9 @@ public:
         const ReadProgress read = ReadProgressFile(m_file);
         m_history = read.Kept;
         m_readProblem = read.Problem;
-        m_drill = request.Set.empty()
-                      ? LessonDrill(request.Lesson.value_or(LessonReached(m_history)))
-                      : SetDrill(request.Set);
+        m_reached = LessonReached(m_history);
+        m_drill = request.Set.empty() ? LessonDrill(request.Lesson.value_or(m_reached))
+                                      : SetDrill(request.Set);
     }
 
     // The groups, until they are all done or F9 ends them.
@@ -150,19 +150,17 @@ public:
     std::string Keep() {
         if (m_kept || m_finished == 0) return {};
         m_kept = true;
-        SessionRecord record;
-        record.StartedAt = m_request.StartedAt;
-        record.Lesson = m_drill.Lesson;
-        record.Set = m_drill.Lesson == 0 ? m_drill.Characters : std::string();
-        record.Seconds = std::chrono::duration<double>(Current().Now() - m_start).count();
-        record.WordsPerMinute = WordsPerMinute();
-        record.Score = m_tally;
-        return AppendProgressLine(m_request.ProgressFolder, FormatRecord(record));
+        return AppendProgressLine(m_request.ProgressFolder, FormatRecord(Record()));
     }
 
     Results Summary(std::string problem) const {
-        return {m_drill, m_finished,       m_request.Groups,
-                m_tally, WordsPerMinute(), std::move(problem)};
+        return {m_drill,
+                m_finished,
+                m_request.Groups,
+                m_tally,
+                WordsPerMinute(),
+                std::move(problem),
+                LessonReachedAfter(m_reached, Record())};
     }
 
     // What to say after the session, with why it was not kept: a file that could not be
@@ -178,6 +176,17 @@ public:
     }
 
 private:
+    SessionRecord Record() const {
+        SessionRecord record;
+        record.StartedAt = m_request.StartedAt;
+        record.Lesson = m_drill.Lesson;
+        record.Set = m_drill.Lesson == 0 ? m_drill.Characters : std::string();
+        record.Seconds = std::chrono::duration<double>(Current().Now() - m_start).count();
+        record.WordsPerMinute = WordsPerMinute();
+        record.Score = m_tally;
+        return record;
+    }
+
     void RunGroup(int group, const std::string& sent) {
         const shell::Settings& settings = shell::CurrentSettings();
         if (m_layout.StartsPage(group)) ClearBands();
@@ -244,6 +253,7 @@ private:
     Layout m_layout;
     History m_history;
     std::string m_readProblem;
+    int m_reached = FirstLesson;
     Drill m_drill;
     Tally m_tally;
     int m_finished = 0;

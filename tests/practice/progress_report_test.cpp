@@ -143,7 +143,7 @@ TEST_F(ReportOnProgressTest, SkippedLinesAreLeftOutAndNoted) {
                         << "someone's note\n"
                         << FormatRecord(Record(2, "KMU", "KMM", 10)).substr(0, 30);
     const PrintedReport report = ReportOnProgress(folder.Path(), {});
-    EXPECT_EQ(report.Output, R"(Lesson reached: 2 of 35 (KMU)
+    EXPECT_EQ(report.Output, R"(Lesson reached: 1 of 35 (KM)
 Sessions: 1, practice time 20 s
 Last session: 2026-01-02T03:04, lesson 2, 100% at 13 words per minute
 

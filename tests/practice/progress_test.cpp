@@ -96,7 +96,9 @@ TEST(ProgressTest, LinesThatCannotBeReadAreSkippedAndCounted) {
     EXPECT_EQ(torn.UnreadableLines, 1);
 }
 
-TEST(ProgressTest, TheLessonReachedFollowsTheLatestLessonSession) {
+// The lesson reached is the highest lesson passed, plus one. Once, it followed the latest
+// lesson session, so a review of an earlier lesson, passed or not, took the learner back to it.
+TEST(ProgressTest, AReviewNeverLowersTheLessonReached) {
     SessionRecord set = Record(0, 100, 100);
     set.Set = "AB";
     const struct {
@@ -106,10 +108,13 @@ TEST(ProgressTest, TheLessonReachedFollowsTheLatestLessonSession) {
     } cases[] = {
         {"no session", {}, 1},
         {"passed at 90%", {Record(5, 100, 90)}, 6},
-        {"failed at 89%", {Record(5, 100, 89)}, 5},
-        {"too few characters", {Record(5, 24, 24)}, 5},
+        {"failed at 89%, nothing passed", {Record(5, 100, 89)}, 1},
+        {"too few characters", {Record(1, 24, 24)}, 1},
         {"25 characters are enough", {Record(5, 25, 23)}, 6},
-        {"a lesson chosen lower, passed", {Record(9, 100, 95), Record(3, 100, 95)}, 4},
+        {"lesson 4 passed, then failed", {Record(4, 100, 95), Record(5, 100, 80)}, 5},
+        {"a review passed", {Record(4, 100, 95), Record(3, 100, 100)}, 5},
+        {"a review failed", {Record(4, 100, 95), Record(2, 100, 80)}, 5},
+        {"an attempt ahead failed", {Record(4, 100, 95), Record(9, 100, 50)}, 5},
         {"a set session does not count", {Record(5, 100, 95), set}, 6},
         {"the last lesson passed", {Record(35, 100, 100)}, 35},
     };

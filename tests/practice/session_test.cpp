@@ -221,7 +221,7 @@ TEST_F(PracticeTest, EndedEarlyTheFinishedGroupsAreKept) {
                       "Accuracy: 100% (5 right, 0 missed, 0 taken for another, 0 extra)");
             EXPECT_EQ(run.Inside(23),
                       "Not passed: 25 characters are needed. The next session "
-                      "stays at lesson 2.");
+                      "starts at lesson 1.");
         } else {
             const shell::ProgramExit exit = RunToEnd();
             EXPECT_EQ(exit.Status, 0);
@@ -291,6 +291,39 @@ TEST_F(PracticeTest, TheLessonReachedComesFromTheFileAndItsBadLinesAreNoted) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[3].find(" set=AB5 "), std::string::npos) << lines[3];
     EXPECT_EQ(LessonReached(ReadProgressFile(ProgressFile(state)).Kept), 4);
+}
+
+// With lesson 5 reached, a review of lesson 2 that passes says so, and promises neither
+// lesson 3 nor any other lower than the one reached; one that fails leaves it too.
+TEST_F(PracticeTest, AReviewThatPassesDoesNotPromiseALowerLesson) {
+    SessionRecord passed;
+    passed.StartedAt = "2026-01-01T10:00:00+0100";
+    passed.Lesson = 4;
+    passed.Score.Characters['K'] = {30, 30, 0};
+    const struct {
+        const char* Name;
+        bool Right;
+        const char* Verdict;
+    } cases[] = {
+        {"passed", true,
+         "Passed, as a review. The next session starts at lesson 5, the lesson reached."},
+        {"failed", false, "Not passed: 90% is needed. The next session starts at lesson 5."},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        ProgramRun run;
+        fs::create_directories(state);
+        std::ofstream(ProgressFile(state)) << ProgressHeader << "\n" << FormatRecord(passed);
+        request.Lesson = 2;
+        const std::vector<std::string> groups = Groups();
+        run.keys.Type("x");
+        for (const std::string& group : groups) run.keys.Type(test.Right ? group : "\r");
+        run.keys.Type("x");
+        EXPECT_THROW(RunPractice(request), ScriptExhausted) << ScreenText(run.Screen());
+        EXPECT_EQ(run.Inside(23), test.Verdict);
+        EXPECT_EQ(LessonReached(ReadProgressFile(ProgressFile(state)).Kept), 5);
+        fs::remove_all(state);
+    }
 }
 
 }  // namespace
