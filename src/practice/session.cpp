@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "console/console.h"
@@ -135,10 +136,16 @@ public:
         MoveCursor(FirstBandRow, FirstColumn, 1);
         WriteText("Press any key to start...");
         shell::GetKey(shell::AnyKey);
+        DiscardTypedKeys();
         ClearBands();
         m_start = Current().Now();
         for (int group = 0; group < m_request.Groups; ++group)
             RunGroup(group, groups.Next(m_request.GroupSize));
+        // The last answer has the pause a next group would give it.
+        if (m_open) {
+            Pause();
+            CloseAnswer();
+        }
         // The last group's check stays until the learner has seen it.
         MoveCursor(PromptRow, 2, 0);
         WriteText("Press any key for the results...");
@@ -148,6 +155,7 @@ public:
     // Appends the finished groups to the progress file; the reason when they could not be
     // kept. A session with no finished group leaves nothing to keep.
     std::string Keep() {
+        CountFinishedAnswer();
         if (m_kept || m_finished == 0) return {};
         m_kept = true;
         return AppendProgressLine(m_request.ProgressFolder, FormatRecord(Record()));
@@ -187,22 +195,33 @@ private:
         return record;
     }
 
+    // The answer still taking keys: the one the last group sent, until Enter ends it or the
+    // next group begins, and then that group's.
+    struct OpenAnswer {
+        int Group;
+        std::string Sent;
+        Answer Typed;
+        bool SentWhole = false;
+    };
+
+    // An answer is ended by Enter, or by the start of the next group after its pause: the next
+    // group is sent once the answer holds as many characters as the group, and in the pause
+    // before it the answer still takes what is typed, an extra character or a correction.
+    // Keys typed after Enter wait for the next answer, so no key belongs to none.
     void RunGroup(int group, const std::string& sent) {
         const shell::Settings& settings = shell::CurrentSettings();
-        if (m_layout.StartsPage(group)) ClearBands();
         MoveCursor(CountRow, 2);
         WriteText("Group " + std::to_string(group + 1) + " of " + std::to_string(m_request.Groups) +
                   "   ");
-        const int row = m_layout.AnswerRow(group);
-        const int column = m_layout.Column(group);
-        MoveCursor(row, column, 0);
         const TimePoint start = Current().Now();
-        QueueSilence(settings.GroupGap);
-        // What was typed before the group began answers nothing; the cursor shows that the
-        // answer is taken from now on.
-        DiscardTypedKeys();
-        MoveCursor(row, column, 1);
-        Answer answer(row, column, sent.size());
+        if (!m_open) Open(group, sent);
+        Pause();
+        if (m_open->Group != group) {
+            CloseAnswer();
+            Open(group, sent);
+        }
+        Answer& answer = m_open->Typed;
+        answer.ShowCursor();
         {
             ScopedEcho echo(answer);
             for (const char character : sent) {
@@ -211,18 +230,50 @@ private:
                 QueueSilence(settings.CharacterGap);
             }
         }
+        m_open->SentWhole = true;
         m_sending += Current().Now() - start;
-        while (!answer.Done()) answer.Take(shell::GetKey(shell::AnyKey));
-        Check(group, sent, answer.Text());
+        while (!answer.Ended() && !answer.Full()) answer.Take(shell::GetKey(shell::AnyKey));
+        if (answer.Ended()) CloseAnswer();
+    }
+
+    void Open(int group, const std::string& sent) {
+        if (m_layout.StartsPage(group)) ClearBands();
+        m_open.emplace(OpenAnswer{
+            group, sent, Answer(m_layout.AnswerRow(group), m_layout.Column(group), sent.size())});
+    }
+
+    // The group gap, in which the open answer takes the keys typed.
+    void Pause() {
+        m_open->Typed.ShowCursor();
+        ScopedEcho echo(m_open->Typed);
+        QueueSilence(shell::CurrentSettings().GroupGap);
+    }
+
+    void CloseAnswer() {
+        Show(m_open->Group, Score(m_open->Sent, m_open->Typed.Text()));
+        m_open.reset();
+    }
+
+    // F9, F10 or a signal in the pause after a group: its answer is as finished as it would
+    // have been a moment later, so it counts.
+    void CountFinishedAnswer() {
+        if (m_open && m_open->SentWhole && (m_open->Typed.Ended() || m_open->Typed.Full())) {
+            Score(m_open->Sent, m_open->Typed.Text());
+        }
+        m_open.reset();
+    }
+
+    std::vector<Column> Score(const std::string& sent, const std::string& typed) {
+        std::vector<Column> columns = Align(sent, typed);
+        m_tally.Add(columns);
+        ++m_finished;
+        m_positions += static_cast<int>(sent.size()) + 1;
+        return columns;
     }
 
     // The group shown as sent, and the answer lined up under it: what is right in the resting
     // colours, what is wrong or missing marked.
-    void Check(int group, const std::string& sent, const std::string& typed) {
-        const std::vector<Column> columns = Align(sent, typed);
-        m_tally.Add(columns);
-        ++m_finished;
-        m_positions += static_cast<int>(sent.size()) + 1;
+    void Show(int group, const std::vector<Column>& columns) {
         const int row = m_layout.SentRow(group);
         const int first = m_layout.Column(group);
         MoveCursor(row + 1, first);
@@ -256,6 +307,7 @@ private:
     int m_reached = FirstLesson;
     Drill m_drill;
     Tally m_tally;
+    std::optional<OpenAnswer> m_open;
     int m_finished = 0;
     int m_positions = 0;
     Clock::duration m_sending{};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "morse/code_table.h"
 #include "practice/character_weights.h"
 #include "practice/koch.h"
 #include "practice/progress.h"
@@ -90,6 +91,19 @@ protected:
     PracticeRequest request;
 };
 
+// How long a group takes to send at the fixture's spacing, in ticks, from the end of its gap:
+// each element with the gap after it, then the character gap of level 2.
+double SendingTicks(const std::string& group) {
+    double ticks = 0;
+    for (const char character : group) {
+        const std::string_view pattern = *morse::LookUp(std::string_view(&character, 1));
+        for (const char element : pattern) ticks += element == '.' ? 2 : 5;
+        ticks += 6;
+    }
+    return ticks;
+}
+constexpr double GroupGapTicks = 12;  // group spacing level 3
+
 std::string Lower(std::string text) {
     for (char& character : text) character = static_cast<char>(std::tolower(character));
     return text;
@@ -171,16 +185,18 @@ TEST_F(PracticeTest, TheAnswerIsLinedUpUnderTheSentGroup) {
 }
 
 // The sound of a group is the sender's, with the gaps of the spacing levels: the group gap
-// before it, the character gap after each character.
+// before it, the character gap after each character. After the last group the group gap
+// follows too, a pause in which its answer may still take a key, as before a next group.
 TEST_F(PracticeTest, AGroupSoundsWithTheGapsOfItsSpacingLevels) {
     const struct {
         int Spacing;
         int GroupSpacing;
         const char* Gap;       // after each character, its last element's tick included
         const char* GroupGap;  // before the group
+        const char* LastGap;   // the last character's gap and the pause after the group
     } cases[] = {
-        {DefaultSpacing, DefaultGroupSpacing, "0x7", "0x12"},
-        {5, 1, "0x24", "0x1"},
+        {DefaultSpacing, DefaultGroupSpacing, "0x7", "0x12", "0x19"},
+        {5, 1, "0x24", "0x1", "0x25"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.Spacing);
@@ -195,9 +211,9 @@ TEST_F(PracticeTest, AGroupSoundsWithTheGapsOfItsSpacingLevels) {
         run.keys.Type("x" + group + "x");
         EXPECT_THROW(RunPractice(request), ScriptExhausted);
         std::string expected = test.GroupGap;
-        for (const char character : group) {
-            expected += character == 'K' ? " 950x4 0x1 950x1 0x1 950x4 " : " 950x4 0x1 950x4 ";
-            expected += test.Gap;
+        for (std::size_t k = 0; k < group.size(); ++k) {
+            expected += group[k] == 'K' ? " 950x4 0x1 950x1 0x1 950x4 " : " 950x4 0x1 950x4 ";
+            expected += k + 1 < group.size() ? test.Gap : test.LastGap;
         }
         EXPECT_EQ(Heard(run.tone.Timeline()), expected);
         fs::remove_all(state);
@@ -322,6 +338,56 @@ TEST_F(PracticeTest, AReviewThatPassesDoesNotPromiseALowerLesson) {
         EXPECT_THROW(RunPractice(request), ScriptExhausted) << ScreenText(run.Screen());
         EXPECT_EQ(run.Inside(23), test.Verdict);
         EXPECT_EQ(LessonReached(ReadProgressFile(ProgressFile(state)).Kept), 5);
+        fs::remove_all(state);
+    }
+}
+
+// Once, the group's length of characters ended the answer: of MUUKKU typed for MUKKU the fifth
+// key ended it and the last U was dropped without a word, so the extra character cost two.
+TEST_F(PracticeTest, AnExtraCharacterTypedIsScoredAsOneExtra) {
+    request.Groups = 1;
+    const std::string sent = Groups()[0];
+    const std::string typed = sent.substr(0, 2) + sent.substr(1);
+    keys.Type("x");
+    for (const char character : typed) keys.PressAt(ClockTick(14), std::string(1, character));
+    keys.Type("x");
+    RunToWait();
+    EXPECT_EQ(Inside(6), "Accuracy: 100% (5 right, 0 missed, 0 taken for another, 1 extra)");
+}
+
+// Once, what was typed in the pause between two groups was dropped. Now it belongs to the
+// answer it follows, unless Enter has ended that one: then it starts the next.
+TEST_F(PracticeTest, KeysTypedBetweenGroupsBelongToAnAnswer) {
+    request.Groups = 2;
+    const std::vector<std::string> groups = Groups();
+    const double pause = GroupGapTicks + SendingTicks(groups[0]) + GroupGapTicks / 2;
+    const struct {
+        const char* Name;
+        std::string First;   // typed while the first group is sent
+        std::string Pause;   // typed in the pause before the second
+        std::string Second;  // typed while the second is sent
+        const char* Accuracy;
+    } cases[] = {
+        {"after a whole answer, an extra of it", groups[0], "E", groups[1],
+         "Accuracy: 100% (10 right, 0 missed, 0 taken for another, 1 extra)"},
+        {"after Enter, the start of the next", groups[0] + "\r", groups[1].substr(0, 1),
+         groups[1].substr(1), "Accuracy: 100% (10 right, 0 missed, 0 taken for another, 0 extra)"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        ProgramRun run;
+        const auto press = [&](double ticks, const std::string& text) {
+            for (const char character : text) {
+                run.keys.PressAt(ClockTick(static_cast<float>(ticks)), std::string(1, character));
+            }
+        };
+        run.keys.Type("x");
+        press(14, test.First);
+        press(pause, test.Pause);
+        press(pause + GroupGapTicks, test.Second);
+        run.keys.Type("x");
+        EXPECT_THROW(RunPractice(request), ScriptExhausted) << ScreenText(run.Screen());
+        EXPECT_EQ(run.Inside(6), test.Accuracy) << ScreenText(run.Screen());
         fs::remove_all(state);
     }
 }
