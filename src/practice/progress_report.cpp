@@ -53,6 +53,7 @@ public:
         m_out += '\n';
     }
     bool Unicode() const { return m_style.Unicode; }
+    bool Coloured() const { return m_style.Colour; }
     std::string Take() { return std::move(m_out); }
 
 private:
@@ -100,6 +101,15 @@ void WriteSummary(Writer& out, const History& history) {
              " words per minute");
 }
 
+// Without colour, a pass and a fail look alike: a + under each session that passed, on a row
+// labelled as the others are.
+void WritePassMarks(Writer& out, const std::vector<const SessionRecord*>& sessions) {
+    std::string marks = "pass   ";
+    for (const SessionRecord* session : sessions) marks += Passed(*session) ? "+ " : "  ";
+    marks.erase(marks.find_last_not_of(' ') + 1);
+    out.Line(marks);
+}
+
 // One bar per session, oldest on the left: a row above the pass mark's line, the line itself, and a
 // row to each 10% below it, the top of each bar in eighths of a row.
 void WriteChart(Writer& out, const History& history) {
@@ -135,7 +145,8 @@ void WriteChart(Writer& out, const History& history) {
     out.Glyph("┼", '+');
     out.Glyph("─", '-');
     for (const SessionRecord* session : sessions) {
-        if (Accuracy(*session) > PassMarkPercent) {
+        // A bar at the pass mark reaches the line, so that it never looks like one below it.
+        if (ReachesPassMark(session->Score.Right(), session->Score.Sent())) {
             out.Colour(Passed(*session) ? Green : Red);
             out.Glyph("█", '#');
             out.Colour(Yellow);
@@ -154,6 +165,7 @@ void WriteChart(Writer& out, const History& history) {
         out.Glyph("─", '-');
     }
     out.Line();
+    if (!out.Coloured()) WritePassMarks(out, sessions);
 }
 
 void WriteCharacters(Writer& out, const History& history) {

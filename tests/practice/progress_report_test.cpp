@@ -69,6 +69,7 @@ Accuracy of the last 3 sessions, oldest first:
      | # # # 
      | # # # 
   0% +--------
+pass       +
 
 Characters, weakest first, each over its last 200 attempts:
   K  [###################.]  96%  51 of 53
@@ -109,6 +110,40 @@ Last session: 2026-01-02T03:04, lesson 1, 98% at 13 words per minute
   K copied as M      1
   M copied as K      1
 )");
+}
+
+SessionRecord Scored(int sent, int right) {
+    SessionRecord record = Record(1, "", "", 60);
+    record.Score.Characters['K'] = {sent, right, sent - right};
+    return record;
+}
+
+// Once, a bar at 90% stopped below the pass line and looked like one at 89%, and piped, a pass
+// and a fail could not be told apart. Now a bar at the pass mark reaches the line, and the
+// plain chart marks each session passed under it.
+TEST(ProgressReportTest, ABarAtThePassMarkReachesTheLineAndPassesAreMarked) {
+    // 27 of 30 passes; 26 of 30 does not, nor 9 of 10, too short.
+    const History history{{Scored(30, 27), Scored(30, 26), Scored(10, 9)}, 0};
+    const std::string plain = ProgressReport(history, {false, false});
+    const std::string chart = plain.substr(plain.find("100% |"));
+    EXPECT_EQ(chart.substr(0, chart.find("\n\n")), R"(100% |       
+ 90% +-#---#-  pass
+     | # # # 
+     | # # # 
+     | # # # 
+     | # # # 
+     | # # # 
+     | # # # 
+     | # # # 
+     | # # # 
+     | # # # 
+  0% +--------
+pass   +)");
+    const std::string glyphs = Named(ProgressReport(history, {true, true}));
+    EXPECT_NE(glyphs.find("{yellow} 90% ┼─{green}█{yellow}───{red}█{yellow}─{plain}  pass\n"),
+              std::string::npos)
+        << glyphs;
+    EXPECT_EQ(glyphs.find("\npass"), std::string::npos) << "the colours mark the passes";
 }
 
 class ReportOnProgressTest : public ::testing::Test {
@@ -160,6 +195,7 @@ Accuracy of the last 1 session, oldest first:
      | # 
      | # 
   0% +----
+pass
 
 Characters, weakest first, each over its last 200 attempts:
   K  [####################] 100%  4 of 4
