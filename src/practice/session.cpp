@@ -10,6 +10,7 @@
 #include "console/glyphs.h"
 #include "console/palette.h"
 #include "console/signals.h"
+#include "morse/code_table.h"
 #include "morse/sender.h"
 #include "practice/answer.h"
 #include "practice/character_weights.h"
@@ -56,6 +57,25 @@ struct Layout {
 };
 
 const ClockTick Slice(1.0f);
+constexpr double OneTickSeconds = std::chrono::duration<double>(ClockTick(1.0f)).count();
+constexpr double DotsToAWord = 50;  // PARIS and the gap after it
+
+// What a group takes to send at the current spacing: the group gap before it, then each
+// character's elements with the gap after each, and the character gap.
+ClockTick SendingLength(const std::string& sent) {
+    const shell::Settings& settings = shell::CurrentSettings();
+    ClockTick length = settings.GroupGap;
+    for (const char character : sent) {
+        const std::optional<std::string_view> pattern =
+            morse::LookUp(std::string_view(&character, 1));
+        if (!pattern) continue;
+        for (const char element : *pattern) {
+            length += (element == '.' ? morse::DotLength : morse::DashLength) + morse::ElementGap;
+        }
+        length += settings.CharacterGap;
+    }
+    return length;
+}
 
 // Queued a tick at a time, so that the program never blocks on the queue for longer than a
 // tick: keys are echoed and F9 is acted on within it. The slices add up exactly to the gap,
@@ -213,7 +233,6 @@ private:
         MoveCursor(CountRow, 2);
         WriteText("Group " + std::to_string(group + 1) + " of " + std::to_string(m_request.Groups) +
                   "   ");
-        const TimePoint start = Current().Now();
         if (!m_open) Open(group, sent);
         Pause();
         if (m_open->Group != group) {
@@ -231,7 +250,6 @@ private:
             }
         }
         m_open->SentWhole = true;
-        m_sending += Current().Now() - start;
         while (!answer.Ended() && !answer.Full()) answer.Take(shell::GetKey(shell::AnyKey));
         if (answer.Ended()) CloseAnswer();
     }
@@ -268,6 +286,7 @@ private:
         m_tally.Add(columns);
         ++m_finished;
         m_positions += static_cast<int>(sent.size()) + 1;
+        m_sendingTicks += SendingLength(sent).count();
         return columns;
     }
 
@@ -292,11 +311,15 @@ private:
     }
 
     // Five positions to a word, the blank between groups counted, over the time the groups
-    // took to send: the time spent answering after a group is not counted.
+    // answered took to send (the time spent answering after a group is not counted), and never
+    // more words than the character speed gives: one to each 50 dot lengths, as in PARIS.
+    // The time is the sound's own, the ticks sent at the tick's length, so that neither how far
+    // the program runs ahead of the sound nor a busy machine moves it.
     double WordsPerMinute() const {
-        const double seconds = std::chrono::duration<double>(m_sending).count();
+        const double seconds = m_sendingTicks * m_request.TickSeconds.value_or(OneTickSeconds);
         if (m_positions == 0 || seconds <= 0) return 0;
-        return m_positions / 5.0 / seconds * 60.0;
+        const double words = std::min(m_positions / 5.0, m_sendingTicks / DotsToAWord);
+        return words / seconds * 60.0;
     }
 
     const PracticeRequest& m_request;
@@ -310,7 +333,7 @@ private:
     std::optional<OpenAnswer> m_open;
     int m_finished = 0;
     int m_positions = 0;
-    Clock::duration m_sending{};
+    double m_sendingTicks = 0;  // of the groups answered, their gaps before them included
     TimePoint m_start{};
     bool m_kept = false;
 };

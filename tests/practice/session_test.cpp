@@ -392,4 +392,43 @@ TEST_F(PracticeTest, KeysTypedBetweenGroupsBelongToAnAnswer) {
     }
 }
 
+// Once, a group that played out without an answer (F9 at its answer) had its time counted but
+// not its characters: group 1 answered and group 2 left showed half the speed of group 1 alone.
+TEST_F(PracticeTest, TheEffectiveSpeedCountsTheSameGroupsOnBothSides) {
+    std::string speeds[2];
+    for (const int groups : {1, 2}) {
+        SCOPED_TRACE(groups);
+        ProgramRun run;
+        request.Groups = groups;
+        run.keys.Type("x" + Groups()[0]);
+        // F9 once the second group has played out, or the key for the results.
+        run.keys.Press(groups == 2 ? key::F9 : "x");
+        EXPECT_THROW(RunPractice(request), ScriptExhausted) << ScreenText(run.Screen());
+        EXPECT_EQ(run.Inside(5).rfind("Groups: 1 of " + std::to_string(groups), 0), 0u);
+        speeds[groups - 1] = run.Inside(7);
+        fs::remove_all(state);
+    }
+    EXPECT_EQ(speeds[1], speeds[0]);
+    EXPECT_EQ(speeds[0], "Effective speed: 14 words per minute");
+}
+
+// Five positions to a word let short characters closely spaced count faster than they are
+// sent: at spacing 1, groups of E and I showed 65 words per minute at a character speed of
+// 21.84. The words counted are at most one to each 50 dot lengths sent, the character speed.
+TEST_F(PracticeTest, TheEffectiveSpeedNeverPassesTheCharacterSpeed) {
+    request.Lesson.reset();
+    request.Set = "EI";
+    request.Groups = 1;
+    request.Spacing = 1;
+    request.GroupSpacing = 1;
+    keys.Type("x" + Groups()[0] + "x");
+    RunToWait();
+    EXPECT_EQ(Inside(7), "Effective speed: 22 words per minute");
+    const std::vector<std::string> lines = KeptLines();
+    ASSERT_EQ(lines.size(), 2u);
+    const std::optional<SessionRecord> kept = ParseRecord(lines[1]);
+    ASSERT_TRUE(kept);
+    EXPECT_DOUBLE_EQ(kept->WordsPerMinute, 21.8);  // 1.2 s over the 5/91 s of a dot
+}
+
 }  // namespace
