@@ -153,6 +153,13 @@ public:
         WriteLine("Copy Practice");
         WriteDrillLine(3, m_drill);
         WriteKeyLine();
+        if (m_drill.Characters.size() == 1) {
+            MoveCursor(FirstBandRow + 2, FirstColumn);
+            WriteText(
+                "A set of one character: every group is " +
+                std::string(static_cast<std::size_t>(m_request.GroupSize), m_drill.Characters[0]) +
+                ".");
+        }
         MoveCursor(FirstBandRow, FirstColumn, 1);
         WriteText("Press any key to start...");
         shell::GetKey(shell::AnyKey);

@@ -431,4 +431,28 @@ TEST_F(PracticeTest, TheEffectiveSpeedNeverPassesTheCharacterSpeed) {
     EXPECT_DOUBLE_EQ(kept->WordsPerMinute, 21.8);  // 1.2 s over the 5/91 s of a dot
 }
 
+// A set of one character makes every group the same, which a learner might take for a fault:
+// the start screen says so. A set of two says nothing.
+TEST_F(PracticeTest, ASetOfOneCharacterIsNotedOnTheStartScreen) {
+    request.Lesson.reset();
+    const struct {
+        const char* Set;
+        int GroupSize;
+        const char* Note;
+    } cases[] = {
+        {"K", 5, " A set of one character: every group is KKKKK."},
+        {"5", 3, " A set of one character: every group is 555."},
+        {"KM", 5, ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Set);
+        ProgramRun run;
+        request.Set = test.Set;
+        request.GroupSize = test.GroupSize;
+        EXPECT_THROW(RunPractice(request), ScriptExhausted);
+        EXPECT_EQ(run.Inside(6), " Press any key to start...");
+        EXPECT_EQ(run.Inside(8), test.Note);
+    }
+}
+
 }  // namespace
