@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console/descriptor.h"
 #include "console/printable.h"
@@ -77,19 +78,21 @@ ReadProgress ReadProgressFile(const std::filesystem::path& file) {
         return result;
     }
     result.Found = true;
-    std::string text;
-    char block[1 << 16];
+    // Read as it comes, a block at a time: however long the file, only the block, a line and
+    // what the figures keep are held.
+    HistoryReader reader;
+    std::vector<char> block(1 << 16);
     for (;;) {
-        const ssize_t count = ::read(descriptor.Get(), block, sizeof block);
+        const ssize_t count = ::read(descriptor.Get(), block.data(), block.size());
         if (count == 0) break;
         if (count < 0) {
             if (errno == EINTR) continue;
             result.Problem = Reason("cannot read", file, errno);
             return result;
         }
-        text.append(block, static_cast<std::size_t>(count));
+        reader.Take(std::string_view(block.data(), static_cast<std::size_t>(count)));
     }
-    result.Kept = ParseHistory(text);
+    result.Kept = reader.Finish();
     return result;
 }
 

@@ -14,7 +14,7 @@ namespace practice {
 
 namespace {
 
-constexpr std::size_t ChartSessions = 30;
+constexpr std::size_t ChartSessions = LatestSessions;
 // A row to each 10% up to the pass mark, under the one above it.
 static_assert(PassMarkPercent % 10 == 0 && PassMarkPercent < 100);
 constexpr int ChartBands = PassMarkPercent / 10;
@@ -88,11 +88,9 @@ void WriteSummary(Writer& out, const History& history) {
     const int lesson = LessonReached(history);
     out.Line("Lesson reached: " + std::to_string(lesson) + " of " + std::to_string(LastLesson) +
              " (" + std::string(LessonCharacters(lesson)) + ")");
-    double seconds = 0;
-    for (const SessionRecord& session : history.Records) seconds += session.Seconds;
-    const std::size_t count = history.Records.size();
-    out.Line("Sessions: " + std::to_string(count) + ", practice time " + Duration(seconds));
-    const SessionRecord& last = history.Records.back();
+    out.Line("Sessions: " + std::to_string(history.Sessions()) + ", practice time " +
+             Duration(history.Seconds()));
+    const SessionRecord& last = history.Latest().back();
     char speed[32];
     std::snprintf(speed, sizeof speed, "%.0f", last.WordsPerMinute);
     out.Line("Last session: " + last.StartedAt.substr(0, 16) + ", " +
@@ -113,10 +111,10 @@ void WritePassMarks(Writer& out, const std::vector<const SessionRecord*>& sessio
 // One bar per session, oldest on the left: a row above the pass mark's line, the line itself, and a
 // row to each 10% below it, the top of each bar in eighths of a row.
 void WriteChart(Writer& out, const History& history) {
-    const std::size_t shown = std::min(ChartSessions, history.Records.size());
-    const auto first = history.Records.end() - static_cast<std::ptrdiff_t>(shown);
+    const std::size_t shown = std::min(ChartSessions, history.Latest().size());
+    const auto first = history.Latest().end() - static_cast<std::ptrdiff_t>(shown);
     std::vector<const SessionRecord*> sessions;
-    for (auto session = first; session != history.Records.end(); ++session) {
+    for (auto session = first; session != history.Latest().end(); ++session) {
         sessions.push_back(&*session);
     }
     out.Heading("Accuracy of the last " + std::to_string(shown) +
@@ -205,10 +203,10 @@ void WriteCharacters(Writer& out, const History& history) {
 }
 
 void WriteConfusions(Writer& out, const History& history) {
-    const std::size_t shown = std::min(ChartSessions, history.Records.size());
+    const std::size_t shown = std::min(ChartSessions, history.Latest().size());
     std::map<std::pair<char, char>, int> confusions;
-    for (auto session = history.Records.end() - static_cast<std::ptrdiff_t>(shown);
-         session != history.Records.end(); ++session) {
+    for (auto session = history.Latest().end() - static_cast<std::ptrdiff_t>(shown);
+         session != history.Latest().end(); ++session) {
         for (const auto& [pair, count] : session->Score.Confusions) confusions[pair] += count;
     }
     out.Line();
@@ -230,7 +228,7 @@ void WriteConfusions(Writer& out, const History& history) {
 
 std::string ProgressReport(const History& history, ReportStyle style) {
     Writer out(style);
-    if (history.Records.empty()) {
+    if (history.Sessions() == 0) {
         out.Line("No session has been kept yet.");
         return out.Take();
     }
@@ -260,8 +258,8 @@ PrintedReport ReportOnProgress(const std::filesystem::path& folder, ReportStyle 
         return printed;
     }
     printed.Output = ProgressReport(read.Kept, style);
-    if (read.Kept.UnreadableLines > 0) {
-        printed.Note = "vekmc1: " + UnreadableNote(file, read.Kept.UnreadableLines);
+    if (read.Kept.UnreadableLines() > 0) {
+        printed.Note = "vekmc1: " + UnreadableNote(file, read.Kept.UnreadableLines());
     }
     return printed;
 }

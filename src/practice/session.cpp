@@ -204,8 +204,8 @@ public:
         if (!m_readProblem.empty() && problem.empty()) {
             ending.Add(0, "vekmc1: the progress so far could not be read: " + m_readProblem);
         }
-        if (m_history.UnreadableLines > 0) {
-            ending.Add(0, "vekmc1: " + UnreadableNote(m_file, m_history.UnreadableLines));
+        if (m_history.UnreadableLines() > 0) {
+            ending.Add(0, "vekmc1: " + UnreadableNote(m_file, m_history.UnreadableLines()));
         }
         if (!problem.empty()) ending.Add(1, "vekmc1: the progress was not kept: " + problem);
     }

@@ -41,7 +41,7 @@ History OneSession(const std::map<char, int>& right) {
     for (const auto& [character, count] : right) {
         session.Score.Characters[character] = {100, count, 100 - count};
     }
-    return {{session}, 0};
+    return History({session});
 }
 
 TEST(LessonsTest, TheNewestAndTheWeakCharactersAreDrawnMoreOften) {

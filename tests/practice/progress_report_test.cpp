@@ -31,9 +31,8 @@ History Sample() {
     std::string mostly = all;
     mostly[3] = 'M';
     mostly[30] = 'K';
-    return {{Record(1, "KMKM", "KM", 65), Record(1, "KM", "KM", 30),
-             Record(1, all + all, all + mostly, 3605)},
-            0};
+    return History({Record(1, "KMKM", "KM", 65), Record(1, "KM", "KM", 30),
+                    Record(1, all + all, all + mostly, 3605)});
 }
 
 // The colour codes by name, so that a golden reads as text.
@@ -123,7 +122,7 @@ SessionRecord Scored(int sent, int right) {
 // plain chart marks each session passed under it.
 TEST(ProgressReportTest, ABarAtThePassMarkReachesTheLineAndPassesAreMarked) {
     // 27 of 30 passes; 26 of 30 does not, nor 9 of 10, too short.
-    const History history{{Scored(30, 27), Scored(30, 26), Scored(10, 9)}, 0};
+    const History history({Scored(30, 27), Scored(30, 26), Scored(10, 9)});
     const std::string plain = ProgressReport(history, {false, false});
     const std::string chart = plain.substr(plain.find("100% |"));
     EXPECT_EQ(chart.substr(0, chart.find("\n\n")), R"(100% |       

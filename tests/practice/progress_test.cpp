@@ -87,13 +87,13 @@ TEST(ProgressTest, LinesThatCannotBeReadAreSkippedAndCounted) {
         SCOPED_TRACE(line.Name);
         const History history = ParseHistory(std::string(ProgressHeader) + "\n" + good + "\n" +
                                              line.Line + "\n" + good + "\n");
-        EXPECT_EQ(history.Records.size(), 2u);
-        EXPECT_EQ(history.UnreadableLines, 1);
+        EXPECT_EQ(history.Sessions(), 2);
+        EXPECT_EQ(history.UnreadableLines(), 1);
     }
     // A torn last line has no line end.
     const History torn = ParseHistory(good + "\n" + good.substr(0, 40));
-    EXPECT_EQ(torn.Records.size(), 1u);
-    EXPECT_EQ(torn.UnreadableLines, 1);
+    EXPECT_EQ(torn.Sessions(), 1);
+    EXPECT_EQ(torn.UnreadableLines(), 1);
 }
 
 // The lesson reached is the highest lesson passed, plus one. Once, it followed the latest
@@ -120,17 +120,72 @@ TEST(ProgressTest, AReviewNeverLowersTheLessonReached) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.Name);
-        EXPECT_EQ(LessonReached({test.Records, 0}), test.Reached);
+        EXPECT_EQ(LessonReached(History(test.Records)), test.Reached);
     }
 }
 
-// The last 200 attempts: the newest session whole, the older one in proportion.
+// The last 200 attempts: the newest sessions whole, the one that goes past the limit in
+// proportion, and none before it. The history keeps only the sessions that can still count, so
+// the cases where the oldest kept one is dropped, or only just kept, are the ones to get right.
 TEST(ProgressTest, RecentAccuracyIsOverTheLast200Attempts) {
-    const History history{{Record(1, 300, 150), Record(1, 100, 100)}, 0};
-    const std::vector<CharacterAccuracy> scores = RecentScores(history);
-    ASSERT_EQ(scores.size(), 1u);
-    EXPECT_DOUBLE_EQ(scores[0].Score.Attempts, 200.0);
-    EXPECT_DOUBLE_EQ(scores[0].Score.Right, 150.0);
+    const struct {
+        const char* Name;
+        std::vector<std::pair<int, int>> Sessions;  // sent and right, oldest first
+        double Right;                               // of the last 200
+    } cases[] = {
+        {"the older one in proportion", {{300, 150}, {100, 100}}, 150},
+        {"one older still, not counted", {{50, 0}, {300, 150}, {100, 100}}, 150},
+        {"three, the oldest in part", {{150, 75}, {60, 60}, {100, 100}}, 180},
+        {"the newer ones exactly enough", {{100, 0}, {120, 120}, {80, 80}}, 200},
+        {"one short of enough", {{100, 0}, {119, 119}, {80, 80}}, 199},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        std::vector<SessionRecord> records;
+        for (const auto& [sent, right] : test.Sessions) records.push_back(Record(1, sent, right));
+        const std::vector<CharacterAccuracy> scores = RecentScores(History(records));
+        ASSERT_EQ(scores.size(), 1u);
+        EXPECT_DOUBLE_EQ(scores[0].Score.Attempts, 200.0);
+        EXPECT_DOUBLE_EQ(scores[0].Score.Right, test.Right);
+    }
+}
+
+// Whatever the number of sessions, the history holds the latest 30 whole and the totals of
+// all; the characters come most recently practised first.
+TEST(ProgressTest, AHistoryHoldsTheLatestSessionsAndTheTotals) {
+    History history;
+    for (int number = 0; number < 1000; ++number) {
+        SessionRecord record = Record(number % 35 + 1, 30, 30);
+        record.Score.Characters[number % 2 == 0 ? 'M' : 'U'] = {10, 10, 0};
+        history.Add(record);
+    }
+    EXPECT_EQ(history.Sessions(), 1000);
+    EXPECT_DOUBLE_EQ(history.Seconds(), 300.0 * 1000);
+    EXPECT_EQ(history.LessonReached(), 35);
+    ASSERT_EQ(history.Latest().size(), LatestSessions);
+    EXPECT_EQ(history.Latest().back().Lesson, 999 % 35 + 1);
+    std::string order;
+    for (const CharacterAccuracy& entry : history.RecentScores()) order += entry.Character;
+    EXPECT_EQ(order, "KUM");
+}
+
+// A file is read a block at a time, so a line may come in any number of pieces: the history
+// is the same however it is cut. A line longer than any session line is one unreadable line,
+// never held whole.
+TEST(ProgressTest, AHistoryReadInPiecesIsTheSameAsReadWhole) {
+    std::string good = FormatRecord(Record(3, 30, 29));
+    const std::string text = std::string(ProgressHeader) + "\n" + good + std::string(100000, 'x') +
+                             "\n" + good + good.substr(0, 20);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, good.size(), text.size()}) {
+        SCOPED_TRACE(piece);
+        HistoryReader reader;
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+            reader.Take(std::string_view(text).substr(at, piece));
+        }
+        const History history = reader.Finish();
+        EXPECT_EQ(history.Sessions(), 2);
+        EXPECT_EQ(history.UnreadableLines(), 2);  // the long one and the torn last one
+    }
 }
 
 class ProgressFileTest : public ::testing::Test {
@@ -148,7 +203,7 @@ TEST_F(ProgressFileTest, TheFolderAndTheHeaderAreMadeAndEachSessionAppended) {
     EXPECT_EQ(fs::status(state).permissions() & fs::perms::all, fs::perms::owner_all);
     const ReadProgress read = ReadProgressFile(file);
     EXPECT_TRUE(read.Found);
-    EXPECT_EQ(read.Kept.Records.size(), 2u);
+    EXPECT_EQ(read.Kept.Sessions(), 2);
     EXPECT_FALSE(ReadProgressFile(folder / "none").Found);
 }
 
@@ -159,8 +214,20 @@ TEST_F(ProgressFileTest, ASessionAfterATornLineStartsALineOfItsOwn) {
     Write(file, std::string(ProgressHeader) + "\n" + line + line.substr(0, 30));
     EXPECT_EQ(AppendProgressLine(state, line), "");
     const ReadProgress read = ReadProgressFile(file);
-    EXPECT_EQ(read.Kept.Records.size(), 2u);
-    EXPECT_EQ(read.Kept.UnreadableLines, 1);
+    EXPECT_EQ(read.Kept.Sessions(), 2);
+    EXPECT_EQ(read.Kept.UnreadableLines(), 1);
+}
+
+// A file of 16 MiB without a line end (sparse, so the test writes nothing): read through the
+// block as one unreadable line.
+TEST_F(ProgressFileTest, AFileWithoutALineEndIsOneUnreadableLine) {
+    fs::create_directories(state);
+    Write(file, std::string(ProgressHeader) + "\n" + line);
+    fs::resize_file(file, 16 << 20);
+    const ReadProgress read = ReadProgressFile(file);
+    EXPECT_EQ(read.Problem, "");
+    EXPECT_EQ(read.Kept.Sessions(), 1);
+    EXPECT_EQ(read.Kept.UnreadableLines(), 1);
 }
 
 TEST_F(ProgressFileTest, NoPlaceToWriteGivesTheReason) {

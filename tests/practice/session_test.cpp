@@ -154,7 +154,7 @@ TEST_F(PracticeTest, TypedAnswersAreScoredShownAndKept) {
     EXPECT_EQ(kept->Score, expected);
     EXPECT_GT(kept->Seconds, 0);
     EXPECT_GT(kept->WordsPerMinute, 0);
-    EXPECT_EQ(LessonReached({{*kept}, 0}), 3);
+    EXPECT_EQ(LessonReached(History({*kept})), 3);
 }
 
 // Each checked group shows under the sent one: right in the resting colours, what is wrong or
