@@ -146,8 +146,12 @@ public:
         SetColours(LightCyan, Blue);
         shell::SetCharacterSpacing(m_request.Spacing);
         shell::SetGroupSpacing(m_request.GroupSpacing);
-        WeightedGroups groups(CharacterWeights(m_drill.Characters, m_drill.Newest, m_history),
-                              m_request.Seed ? *m_request.Seed : SeedFromTheClock());
+        // A seed is for repeating a session: its groups must not hang on a history that every
+        // session changes, so a seeded session draws as if there were none.
+        const History none;
+        WeightedGroups groups(
+            CharacterWeights(m_drill.Characters, m_drill.Newest, m_request.Seed ? none : m_history),
+            m_request.Seed ? *m_request.Seed : SeedFromTheClock());
         shell::DrawFrame();
         MoveCursor(2, 22);
         WriteLine("Copy Practice");

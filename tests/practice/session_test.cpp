@@ -56,11 +56,12 @@ protected:
         request.StartedAt = "2026-01-02T03:04:05+0100";
     }
 
-    // The groups the session draws, from the same weights and seed.
-    std::vector<std::string> Groups(const History& history = {}) const {
+    // The groups the session draws, from the same weights and seed: a seeded session's weights
+    // read no history.
+    std::vector<std::string> Groups() const {
         const Drill drill =
             request.Set.empty() ? LessonDrill(*request.Lesson) : SetDrill(request.Set);
-        WeightedGroups weighted(CharacterWeights(drill.Characters, drill.Newest, history),
+        WeightedGroups weighted(CharacterWeights(drill.Characters, drill.Newest, {}),
                                 *request.Seed);
         std::vector<std::string> groups;
         for (int k = 0; k < request.Groups; ++k) groups.push_back(weighted.Next(request.GroupSize));
@@ -297,8 +298,7 @@ TEST_F(PracticeTest, TheLessonReachedComesFromTheFileAndItsBadLinesAreNoted) {
 
     ProgramRun set;
     request.Set = PracticeSet("ab5");
-    const History history = ReadProgressFile(ProgressFile(state)).Kept;
-    set.keys.Type("x" + Groups(history)[0] + "xx");
+    set.keys.Type("x" + Groups()[0] + "xx");
     const shell::ProgramExit exit = RunToEnd();
     EXPECT_EQ(exit.Status, 0);
     EXPECT_EQ(exit.Report, "vekmc1: 1 line of '" + ProgressFile(state).string() +
@@ -453,6 +453,31 @@ TEST_F(PracticeTest, ASetOfOneCharacterIsNotedOnTheStartScreen) {
         EXPECT_EQ(run.Inside(6), " Press any key to start...");
         EXPECT_EQ(run.Inside(8), test.Note);
     }
+}
+
+// Once, the weights read the history, so after one more session the same seed gave other
+// groups. Now a seeded session draws as if there were none: the same groups whatever came before.
+TEST_F(PracticeTest, ASeedGivesTheSameGroupsWhateverTheHistory) {
+    request.Groups = 1;
+    std::string shown[2];
+    for (const bool weak : {false, true}) {
+        SCOPED_TRACE(weak ? "K weak in the history" : "no history");
+        ProgramRun run;
+        if (weak) {
+            SessionRecord record;
+            record.StartedAt = "2026-01-01T10:00:00+0100";
+            record.Lesson = 1;
+            record.Score.Characters['K'] = {100, 30, 70};
+            fs::create_directories(state);
+            std::ofstream(ProgressFile(state)) << ProgressHeader << "\n" << FormatRecord(record);
+        }
+        run.keys.Type("x\r");
+        EXPECT_THROW(RunPractice(request), ScriptExhausted);
+        shown[weak] = run.Inside(6);
+        fs::remove_all(state);
+    }
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(shown[0], " " + Groups()[0]);
 }
 
 }  // namespace
