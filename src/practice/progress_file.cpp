@@ -54,7 +54,9 @@ std::filesystem::path ProgressFolderFrom(const char* state, const char* stateHom
     if (Given(state)) return state;
     // A relative XDG_STATE_HOME is to be ignored, as the base directory rules say.
     if (Given(stateHome) && *stateHome == '/') return std::filesystem::path(stateHome) / "vekmc1";
-    if (Given(home)) return std::filesystem::path(home) / ".local" / "state" / "vekmc1";
+    // A relative HOME likewise, or the file would go wherever the program was started.
+    if (Given(home) && *home == '/')
+        return std::filesystem::path(home) / ".local" / "state" / "vekmc1";
     return {};
 }
 
@@ -97,7 +99,8 @@ ReadProgress ReadProgressFile(const std::filesystem::path& file) {
 }
 
 std::string AppendProgressLine(const std::filesystem::path& folder, std::string_view line) {
-    if (folder.empty()) return "there is no home folder to keep it in (set VEKMC1_STATE)";
+    if (folder.empty())
+        return "there is no home folder to keep it in (" + std::string(NoHome) + ")";
     if (std::string problem = MakeFolders(folder); !problem.empty()) return problem;
     const std::filesystem::path file = ProgressFile(folder);
     Descriptor descriptor(

@@ -9,10 +9,13 @@
 namespace practice {
 
 // The folder the progress is kept in: VEKMC1_STATE, else $XDG_STATE_HOME/vekmc1, else
-// ~/.local/state/vekmc1. Empty when none of them can be worked out (no home folder).
+// ~/.local/state/vekmc1; a relative XDG_STATE_HOME or HOME is ignored. Empty when none of them
+// can be worked out (no home folder).
 std::filesystem::path ProgressFolderFrom(const char* state, const char* stateHome,
                                          const char* home);
 std::filesystem::path ProgressFolder();  // from the environment
+// Why there is no folder, for the line that says so.
+inline constexpr std::string_view NoHome = "HOME is unset or not a full path; set VEKMC1_STATE";
 std::filesystem::path ProgressFile(const std::filesystem::path& folder);
 
 struct ReadProgress {

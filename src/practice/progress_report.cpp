@@ -243,7 +243,8 @@ std::string ProgressReport(const History& history, ReportStyle style) {
 PrintedReport ReportOnProgress(const std::filesystem::path& folder, ReportStyle style) {
     PrintedReport printed;
     if (folder.empty()) {
-        printed.Output = "No progress kept yet: there is no home folder (set VEKMC1_STATE).\n";
+        printed.Output =
+            "No progress kept yet: there is no home folder (" + std::string(NoHome) + ").\n";
         return printed;
     }
     const std::filesystem::path file = ProgressFile(folder);

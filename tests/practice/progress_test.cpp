@@ -285,11 +285,18 @@ TEST_F(ProgressFileTest, AControlCharacterInTheFolderIsEscapedInEveryMessage) {
     }
 }
 
+// A relative XDG_STATE_HOME is ignored, as the base directory rules say. Once, a relative HOME
+// was not, and put the progress file under whatever folder the program was started in.
 TEST(ProgressFolderTest, TheStateFolderComesFromTheEnvironment) {
     EXPECT_EQ(ProgressFolderFrom("/x/y", "/s", "/h"), "/x/y");
     EXPECT_EQ(ProgressFolderFrom(nullptr, "/s", "/h"), "/s/vekmc1");
     EXPECT_EQ(ProgressFolderFrom("", "relative", "/h"), "/h/.local/state/vekmc1");
     EXPECT_EQ(ProgressFolderFrom(nullptr, nullptr, nullptr), "");
+    EXPECT_EQ(ProgressFolderFrom(nullptr, nullptr, "home"), "");
+    EXPECT_EQ(ProgressFolderFrom(nullptr, "relative", "./h"), "");
+    EXPECT_EQ(AppendProgressLine("", "line"),
+              "there is no home folder to keep it in (HOME is unset or not a full path; set "
+              "VEKMC1_STATE)");
 }
 
 }  // namespace
