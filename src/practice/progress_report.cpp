@@ -19,6 +19,11 @@ constexpr std::size_t ChartSessions = LatestSessions;
 static_assert(PassMarkPercent % 10 == 0 && PassMarkPercent < 100);
 constexpr int ChartBands = PassMarkPercent / 10;
 constexpr int CharacterBarCells = 20;
+// What a row takes beside its sessions or its bar: the chart's line row has its label, axis and
+// " pass" around two columns a session; a character's row its letter, the figures and counts.
+constexpr int ChartFrame = 13;
+constexpr int CharacterRowFrame = 24;
+constexpr int FewestBarCells = 4;
 constexpr std::size_t ConfusionsShown = 5;
 
 // The eighths of a cell, from none to full, bottom up and left to right.
@@ -48,15 +53,42 @@ public:
     void Plain() { Colour("\x1b[0m"); }
     void Heading(std::string_view text) {
         Colour("\x1b[1m");
-        m_out += text;
+        m_out += Wrapped(text);
         Plain();
         m_out += '\n';
     }
+    // A sentence, broken at blanks to the terminal's width rather than by the terminal
+    // mid-word.
+    void Prose(std::string_view text) { Line(Wrapped(text)); }
     bool Unicode() const { return m_style.Unicode; }
     bool Coloured() const { return m_style.Colour; }
+    // On a narrow terminal, the latest sessions that fit, and bars that fit; a line that wraps
+    // would break the chart up.
+    std::size_t SessionsThatFit() const {
+        if (m_style.Columns <= 0) return ChartSessions;
+        return std::clamp<std::size_t>(
+            static_cast<std::size_t>(std::max(m_style.Columns - ChartFrame, 0)) / 2, 1,
+            ChartSessions);
+    }
+    long BarCells() const {
+        if (m_style.Columns <= 0) return CharacterBarCells;
+        return std::clamp(m_style.Columns - CharacterRowFrame, FewestBarCells, CharacterBarCells);
+    }
     std::string Take() { return std::move(m_out); }
 
 private:
+    std::string Wrapped(std::string_view text) const {
+        const auto width = static_cast<std::size_t>(m_style.Columns);
+        std::string wrapped;
+        while (width > 0 && text.size() > width) {
+            const std::size_t blank = text.rfind(' ', width);
+            if (blank == std::string_view::npos || blank == 0) break;
+            wrapped.append(text.substr(0, blank)).append("\n");
+            text.remove_prefix(blank + 1);
+        }
+        return wrapped.append(text);
+    }
+
     ReportStyle m_style;
     std::string m_out;
 };
@@ -86,17 +118,17 @@ std::string Right(std::string text, std::size_t width) {
 
 void WriteSummary(Writer& out, const History& history) {
     const int lesson = LessonReached(history);
-    out.Line("Lesson reached: " + std::to_string(lesson) + " of " + std::to_string(LastLesson) +
-             " (" + std::string(LessonCharacters(lesson)) + ")");
-    out.Line("Sessions: " + std::to_string(history.Sessions()) + ", practice time " +
-             Duration(history.Seconds()));
+    out.Prose("Lesson reached: " + std::to_string(lesson) + " of " + std::to_string(LastLesson) +
+              " (" + std::string(LessonCharacters(lesson)) + ")");
+    out.Prose("Sessions: " + std::to_string(history.Sessions()) + ", practice time " +
+              Duration(history.Seconds()));
     const SessionRecord& last = history.Latest().back();
     char speed[32];
     std::snprintf(speed, sizeof speed, "%.0f", last.WordsPerMinute);
-    out.Line("Last session: " + last.StartedAt.substr(0, 16) + ", " +
-             (last.Lesson > 0 ? "lesson " + std::to_string(last.Lesson) : "set " + last.Set) +
-             ", " + std::to_string(static_cast<int>(Accuracy(last))) + "% at " + speed +
-             " words per minute");
+    out.Prose("Last session: " + last.StartedAt.substr(0, 16) + ", " +
+              (last.Lesson > 0 ? "lesson " + std::to_string(last.Lesson) : "set " + last.Set) +
+              ", " + std::to_string(static_cast<int>(Accuracy(last))) + "% at " + speed +
+              " words per minute");
 }
 
 // Without colour, a pass and a fail look alike: a + under each session that passed, on a row
@@ -111,7 +143,7 @@ void WritePassMarks(Writer& out, const std::vector<const SessionRecord*>& sessio
 // One bar per session, oldest on the left: a row above the pass mark's line, the line itself, and a
 // row to each 10% below it, the top of each bar in eighths of a row.
 void WriteChart(Writer& out, const History& history) {
-    const std::size_t shown = std::min(ChartSessions, history.Latest().size());
+    const std::size_t shown = std::min(out.SessionsThatFit(), history.Latest().size());
     const auto first = history.Latest().end() - static_cast<std::ptrdiff_t>(shown);
     std::vector<const SessionRecord*> sessions;
     for (auto session = first; session != history.Latest().end(); ++session) {
@@ -181,18 +213,19 @@ void WriteCharacters(Writer& out, const History& history) {
     for (const CharacterAccuracy& entry : scores) {
         const double fraction = accuracy(entry);
         const bool reaches = ReachesPassMark(entry.Score.Right, entry.Score.Attempts);
+        const long cells = out.BarCells();
         out.Text("  ");
         out.Text(std::string(1, entry.Character));
         out.Text(out.Unicode() ? "  " : "  [");
         out.Colour(reaches ? Green : Red);
         if (out.Unicode()) {
-            const long eighths = std::lround(fraction * CharacterBarCells * 8);
-            for (long k = 0; k < CharacterBarCells; ++k) {
+            const long eighths = std::lround(fraction * cells * 8);
+            for (long k = 0; k < cells; ++k) {
                 out.Text(WideningEighths[std::clamp(eighths - k * 8, 0L, 8L)]);
             }
         } else {
-            const long cells = std::lround(fraction * CharacterBarCells);
-            for (long k = 0; k < CharacterBarCells; ++k) out.Text(k < cells ? "#" : ".");
+            const long filled = std::lround(fraction * cells);
+            for (long k = 0; k < cells; ++k) out.Text(k < filled ? "#" : ".");
         }
         out.Plain();
         out.Text(out.Unicode() ? " " : "]");

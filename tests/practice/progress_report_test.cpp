@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "practice/progress.h"
@@ -143,6 +144,59 @@ pass   +)");
               std::string::npos)
         << glyphs;
     EXPECT_EQ(glyphs.find("\npass"), std::string::npos) << "the colours mark the passes";
+}
+
+// The columns a line takes on a terminal: UTF-8 characters, not bytes.
+std::size_t Columns(std::string_view line) {
+    std::size_t columns = 0;
+    for (const char byte : line) columns += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return columns;
+}
+
+// Once, the chart of 30 sessions took 73 columns and wrapped in a narrow terminal. Now the chart
+// shows as many of the latest sessions as fit, the character bars are shortened to fit, and
+// the sentences are broken at blanks.
+TEST(ProgressReportTest, TheChartAndTheBarsFitANarrowTerminal) {
+    std::vector<SessionRecord> records;
+    for (int number = 0; number < 30; ++number) records.push_back(Scored(30, 20 + number % 11));
+    const History history(records);
+    const std::string plain = ProgressReport(history, {false, false, 40});
+    const std::string chart = plain.substr(plain.find("Accuracy of the last"));
+    EXPECT_EQ(chart, R"(Accuracy of the last 13 sessions, oldest
+first:
+100% |       # #                 
+ 90% +---#-#-#-#---------------#-  pass
+     | # # # # #             # # 
+     | # # # # #       # # # # # 
+     | # # # # # # # # # # # # # 
+     | # # # # # # # # # # # # # 
+     | # # # # # # # # # # # # # 
+     | # # # # # # # # # # # # # 
+     | # # # # # # # # # # # # # 
+     | # # # # # # # # # # # # # 
+     | # # # # # # # # # # # # # 
+  0% +----------------------------
+pass     + + + +               +
+
+Characters, weakest first, each over its
+last 200 attempts:
+  K  [#############...]  80%  161 of 200
+
+No character was taken for another in
+the last 30 sessions.
+)");
+    for (const bool unicode : {false, true}) {
+        SCOPED_TRACE(unicode ? "glyphs" : "ASCII");
+        std::istringstream lines(ProgressReport(history, {unicode, unicode, 40}));
+        for (std::string line; std::getline(lines, line);) {
+            std::string shown = line;
+            for (std::size_t at = shown.find('\x1b'); at != std::string::npos;
+                 at = shown.find('\x1b')) {
+                shown.erase(at, shown.find('m', at) - at + 1);
+            }
+            EXPECT_LE(Columns(shown), 40u) << shown;
+        }
+    }
 }
 
 class ReportOnProgressTest : public ::testing::Test {
