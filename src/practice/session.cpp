@@ -38,6 +38,7 @@ constexpr int FirstColumn = 3;
 constexpr int LastColumn = 78;
 constexpr int PromptRow = 23;  // under the last band
 constexpr int KeyRow = 24;
+constexpr std::size_t InsideWidth = 78;  // columns 2 to 79, inside the frame
 
 // Each group's cell is wide enough for its answer lined up with extras and misses apart.
 struct Layout {
@@ -99,6 +100,19 @@ void WriteKeyLine() {
     WriteText(" F10");
     SetColours(LightCyan, Blue);
     WriteText(" quits.");
+}
+
+// Once the groups are done there is nothing more to type.
+void WriteClosingKeyLine() {
+    MoveCursor(KeyRow, 2);
+    const std::string text = "The groups are done.";
+    WriteText(text);
+    SetColours(Yellow, Blue);
+    WriteText(" F10");
+    SetColours(LightCyan, Blue);
+    const std::string quits = " quits.";
+    // Blanks over the rest of the hint it replaces, to the frame.
+    WriteText(quits + std::string(InsideWidth - text.size() - 4 - quits.size(), ' '));
 }
 
 void ClearBands() {
@@ -178,6 +192,7 @@ public:
             CloseAnswer();
         }
         // The last group's check stays until the learner has seen it.
+        WriteClosingKeyLine();
         MoveCursor(PromptRow, 2, 0);
         WriteText("Press any key for the results...");
         shell::GetKey(shell::AnyKey);

@@ -480,4 +480,20 @@ TEST_F(PracticeTest, ASeedGivesTheSameGroupsWhateverTheHistory) {
     EXPECT_EQ(shown[0], " " + Groups()[0]);
 }
 
+// Once, "Press any key for the results..." showed while the hint row still said to type what
+// is heard. After the last group the hint row says only what is left to do.
+TEST_F(PracticeTest, AfterTheLastGroupTheHintRowNoLongerAsksForTyping) {
+    request.Groups = 1;
+    keys.Type("x");
+    EXPECT_THROW(RunPractice(request), ScriptExhausted);
+    EXPECT_EQ(Inside(24),
+              "Type what you hear; Enter ends an answer. F9 ends the session, F10 quits.");
+    ProgramRun last;
+    last.keys.Type("x" + Groups()[0]);
+    EXPECT_THROW(RunPractice(request), ScriptExhausted);
+    EXPECT_EQ(last.Inside(23), "Press any key for the results...");
+    EXPECT_EQ(last.Inside(24), "The groups are done. F10 quits.");
+    EXPECT_EQ(RowColours(last.Screen(), 24, 22, 26), "e1e1e1e1b1");  // F10 marked, as before
+}
+
 }  // namespace
