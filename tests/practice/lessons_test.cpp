@@ -57,6 +57,7 @@ TEST(LessonsTest, TheNewestAndTheWeakCharactersAreDrawnMoreOften) {
         {"at 90%", 90, false, 1.0},
         {"at 85%: 15% wrong", 85, false, 1.5},
         {"at 75%: 25% wrong", 75, false, 2.5},
+        {"at 70%: three times", 70, false, 3.0},
         {"at 40%: at most three times", 40, false, 3.0},
         {"the newest at 85%: at most three times", 85, true, 3.0},
         {"the newest at 95%", 95, true, 2.0},
