@@ -99,8 +99,7 @@ ReadProgress ReadProgressFile(const std::filesystem::path& file) {
 }
 
 std::string AppendProgressLine(const std::filesystem::path& folder, std::string_view line) {
-    if (folder.empty())
-        return "there is no home folder to keep it in (" + std::string(NoHome) + ")";
+    if (folder.empty()) return "there is no home folder (" + std::string(NoHome) + ")";
     if (std::string problem = MakeFolders(folder); !problem.empty()) return problem;
     const std::filesystem::path file = ProgressFile(folder);
     Descriptor descriptor(

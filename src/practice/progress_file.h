@@ -14,8 +14,8 @@ namespace practice {
 std::filesystem::path ProgressFolderFrom(const char* state, const char* stateHome,
                                          const char* home);
 std::filesystem::path ProgressFolder();  // from the environment
-// Why there is no folder, for the line that says so.
-inline constexpr std::string_view NoHome = "HOME is unset or not a full path; set VEKMC1_STATE";
+// Why there is no folder, for the line that says so; short enough for the results screen.
+inline constexpr std::string_view NoHome = "HOME unset or relative; set VEKMC1_STATE";
 std::filesystem::path ProgressFile(const std::filesystem::path& folder);
 
 struct ReadProgress {

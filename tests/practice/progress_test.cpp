@@ -295,8 +295,7 @@ TEST(ProgressFolderTest, TheStateFolderComesFromTheEnvironment) {
     EXPECT_EQ(ProgressFolderFrom(nullptr, nullptr, "home"), "");
     EXPECT_EQ(ProgressFolderFrom(nullptr, "relative", "./h"), "");
     EXPECT_EQ(AppendProgressLine("", "line"),
-              "there is no home folder to keep it in (HOME is unset or not a full path; set "
-              "VEKMC1_STATE)");
+              "there is no home folder (HOME unset or relative; set VEKMC1_STATE)");
 }
 
 }  // namespace

@@ -278,6 +278,17 @@ TEST_F(PracticeTest, WithNoPlaceToWriteTheResultsStillShowAndTheStatusIsOne) {
     EXPECT_EQ(exit.Report.find('\n'), std::string::npos);
 }
 
+// With no home folder (HOME unset or relative), the results say so in a line that fits: the
+// longer reason first written for it was cut at the frame.
+TEST_F(PracticeTest, WithNoHomeFolderTheResultsSaySoWhole) {
+    request.ProgressFolder.clear();
+    request.Groups = 1;
+    keys.Type("x\rx");
+    RunToWait();
+    EXPECT_EQ(Inside(8),
+              "Not kept: there is no home folder (HOME unset or relative; set VEKMC1_STATE)");
+}
+
 // A line that cannot be read is skipped, with a note at the end; the rest of the file still
 // counts: here it has reached lesson 4, and a set session leaves it there.
 TEST_F(PracticeTest, TheLessonReachedComesFromTheFileAndItsBadLinesAreNoted) {
