@@ -70,7 +70,7 @@ public:
             static_cast<std::size_t>(std::max(m_style.Columns - ChartFrame, 0)) / 2, 1,
             ChartSessions);
     }
-    long BarCells() const {
+    int BarCells() const {
         if (m_style.Columns <= 0) return CharacterBarCells;
         return std::clamp(m_style.Columns - CharacterRowFrame, FewestBarCells, CharacterBarCells);
     }
@@ -213,7 +213,7 @@ void WriteCharacters(Writer& out, const History& history) {
     for (const CharacterAccuracy& entry : scores) {
         const double fraction = accuracy(entry);
         const bool reaches = ReachesPassMark(entry.Score.Right, entry.Score.Attempts);
-        const long cells = out.BarCells();
+        const int cells = out.BarCells();
         out.Text("  ");
         out.Text(std::string(1, entry.Character));
         out.Text(out.Unicode() ? "  " : "  [");
