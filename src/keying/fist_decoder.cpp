@@ -29,6 +29,12 @@ constexpr double OpeningSpan = 2.0;
 constexpr double DotCluster = 1.6;
 constexpr std::size_t LongestPattern = 7;
 constexpr double WordSpaceAt = 0.4;
+// The spaces between characters the decoder learns their two kinds from: the latest, each
+// taken as at most twice a standard word gap, so that one long pause is not a kind of its own.
+constexpr std::size_t SpacesLearnedFrom = 40;
+constexpr double LongestSpaceLearned = 14;
+constexpr double SpaceKindsApart = 1.6;
+constexpr double LongestCharacterGap = 5;
 
 double Seconds(std::chrono::nanoseconds length) {
     return static_cast<double>(length.count()) * 1e-9;
@@ -104,6 +110,7 @@ void FistDecoder::TakeLive(const KeyEvent& event) {
                     m_wordOpen ? ElementKind::CharacterGap : ElementKind::WordGap;
                 m_gapBefore = Element{kind, event.At - m_lastChange, *Dot()};
                 m_elements.push_back(*m_gapBefore);
+                LearnTheSpacesBetweenCharacters(gap);
             }
         }
         m_started = true;
@@ -212,11 +219,6 @@ void FistDecoder::ReadCharacter(TimePoint at) {
         for (const double gap : m_gaps) gaps += Clipped(LogOf(gap) - localLogDot - m_logElementGap);
         m_logElementGap += ShapeLearning * gaps / static_cast<double>(m_gaps.size());
     }
-    if (m_gapBefore) {
-        double& shape =
-            m_gapBefore->Kind == ElementKind::WordGap ? m_logWordGap : m_logCharacterGap;
-        shape += ShapeLearning * Clipped(LogOf(Seconds(m_gapBefore->Length)) - localLogDot - shape);
-    }
     KeepTheShapeApart();
     m_logDot += SpeedFollowing * reading.LogSpeed;
 
@@ -246,6 +248,49 @@ void FistDecoder::KeepTheShapeApart() {
     m_logCharacterGap =
         std::clamp(m_logCharacterGap, m_logElementGap + std::log(1.8), std::log(8.0));
     m_logWordGap = std::clamp(m_logWordGap, m_logCharacterGap + std::log(1.5), std::log(20.0));
+}
+
+// The spaces between characters are character gaps and word gaps, in proportions of the
+// learner's own: one who learned with long gaps between characters leaves them when sending.
+// Their lengths, not what the decoder took them for, show the two kinds: split where the two
+// sides are each the most alike, if the two are clearly apart; else they are all of one kind.
+void FistDecoder::LearnTheSpacesBetweenCharacters(double gap) {
+    m_spaces.push_back(std::clamp(LogOf(gap) - m_logDot, 0.0, std::log(LongestSpaceLearned)));
+    if (m_spaces.size() > SpacesLearnedFrom) m_spaces.pop_front();
+    std::vector<double> values(m_spaces.begin(), m_spaces.end());
+    std::sort(values.begin(), values.end());
+    const std::size_t count = values.size();
+    std::vector<double> sums(count + 1, 0);
+    std::vector<double> squares(count + 1, 0);
+    for (std::size_t index = 0; index < count; ++index) {
+        sums[index + 1] = sums[index] + values[index];
+        squares[index + 1] = squares[index] + values[index] * values[index];
+    }
+    const auto spread = [&](std::size_t from, std::size_t to) {
+        const double sum = sums[to] - sums[from];
+        return squares[to] - squares[from] - sum * sum / static_cast<double>(to - from);
+    };
+    const auto mean = [&](std::size_t from, std::size_t to) {
+        return (sums[to] - sums[from]) / static_cast<double>(to - from);
+    };
+    std::size_t split = 0;
+    double least = spread(0, count);
+    for (std::size_t index = 1; index < count; ++index) {
+        const double within = spread(0, index) + spread(index, count);
+        if (within < least) {
+            least = within;
+            split = index;
+        }
+    }
+    if (split > 0 && mean(split, count) - mean(0, split) >= std::log(SpaceKindsApart)) {
+        m_logCharacterGap = mean(0, split);
+        m_logWordGap = mean(split, count);
+    } else if (mean(0, count) < std::log(LongestCharacterGap)) {
+        m_logCharacterGap = mean(0, count);
+    } else {
+        m_logWordGap = mean(0, count);
+    }
+    KeepTheShapeApart();
 }
 
 bool FistDecoder::TryToLearnTheDot(bool finishing) {

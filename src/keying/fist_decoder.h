@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,7 @@ private:
     bool TryToLearnTheDot(bool finishing);
     Reading Read() const;
     void KeepTheShapeApart();
+    void LearnTheSpacesBetweenCharacters(double gap);
     double CharacterEnd() const;
     double WordSpace() const;
 
@@ -83,8 +85,9 @@ private:
     std::vector<double> m_marks;  // of the open character
     std::vector<double> m_gaps;   // between its marks
     std::optional<Element> m_gapBefore;
-    bool m_wordOpen = false;  // a character since the last word space
-    bool m_started = false;   // a key has gone down
+    std::deque<double> m_spaces;  // between characters, in logs of dots
+    bool m_wordOpen = false;      // a character since the last word space
+    bool m_started = false;       // a key has gone down
 
     std::string m_text;  // decided, not yet handed out
     std::vector<DecodedCharacter> m_characters;

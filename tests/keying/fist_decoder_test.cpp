@@ -81,6 +81,27 @@ TEST(FistDecoder, ReadsTheTableOfSyntheticFists) {
     EXPECT_LE(edits * 100, sent) << edits << " edits in " << sent << " characters";
 }
 
+TEST(FistDecoder, LearnsTheSpacesOfAFistWithProportionsOfItsOwn) {
+    struct Case {
+        std::string Name;
+        FistShape Shape;
+    };
+    const Case cases[] = {
+        {"long gaps between characters, as learned with wide spacing", {25, 25, 3, 0.2, 6, 14}},
+        {"a heavy fist with long spaces", {18, 18, 3.5, 0.2, 4.5, 9}},
+        {"short gaps between words", {20, 20, 3, 0.15, 3, 5}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.Name);
+        const std::string text = synthetic::RandomWords(400, 11);
+        FistDecoder decoder;
+        const std::string read =
+            DecodeLive(decoder, synthetic::KeyTheText(text, row.Shape, 5, Start).Events);
+        EXPECT_LE(synthetic::EditDistance(text, read) * 100, text.size())
+            << "sent: " << text << "\nread: " << read;
+    }
+}
+
 TEST(FistDecoder, TellsEachCharacterAndWordSpaceBeforeTheNextBegins) {
     const std::string text = "PARIS CQ DE 73 5NN TU";
     const Fist fist = KeyedAtTwentyWpm(text);

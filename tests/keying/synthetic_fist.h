@@ -22,6 +22,8 @@ struct FistShape {
     double EndWpm;    // from the word nearest the middle of the text on
     double DashDots;  // the dash, in dots: 3 is the standard weighting
     double Jitter;    // each mark and gap is its length times 1 +- up to this, evenly spread
+    double CharacterGapDots = 3;
+    double WordGapDots = 7;
 };
 
 struct Fist {
@@ -74,7 +76,8 @@ inline Fist KeyTheText(std::string_view text, const FistShape& shape, std::uint3
     for (std::size_t index = 0; index < text.size(); ++index) {
         const double wpm = index < change ? shape.StartWpm : shape.EndWpm;
         if (text[index] == ' ') continue;
-        if (!first) time += stretch(index > 0 && text[index - 1] == ' ' ? 7 : 3, wpm);
+        const bool wordStart = index > 0 && text[index - 1] == ' ';
+        if (!first) time += stretch(wordStart ? shape.WordGapDots : shape.CharacterGapDots, wpm);
         first = false;
         const auto pattern = morse::LookUp(text.substr(index, 1));
         for (std::size_t element = 0; element < pattern->size(); ++element) {
