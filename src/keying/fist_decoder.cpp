@@ -17,7 +17,8 @@ constexpr double EstimateWeight = 2;
 // How much of a character's speed the estimate takes on: enough to follow a fist that
 // changes speed within a few characters, little enough that one odd character is not all.
 constexpr double SpeedFollowing = 0.6;
-// How fast the fist's own proportions are learned: over tens of characters.
+// How fast the dash and the gap inside a character learn the fist's own proportions: over
+// tens of characters.
 constexpr double ShapeLearning = 0.1;
 // A mark or space more than twice or half what it should be counts as no more than that, so
 // that a hesitation does not throw the estimate.
@@ -28,6 +29,7 @@ constexpr double ResidualLimit = 0.7;
 constexpr double OpeningSpan = 2.0;
 constexpr double DotCluster = 1.6;
 constexpr std::size_t LongestPattern = 7;
+// Where a silence becomes a word space, from the character gap (0) to the word gap (1).
 constexpr double WordSpaceAt = 0.4;
 // The spaces between characters the decoder learns their two kinds from: the latest, each
 // taken as at most twice a standard word gap, so that one long pause is not a kind of its own.

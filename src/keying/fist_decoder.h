@@ -72,7 +72,7 @@ private:
     std::vector<KeyEvent> m_opening;
     bool m_known = false;
 
-    // Lengths in seconds and their logarithms; the shape is in natural logs of dots.
+    // The dot in seconds and the proportions in dots, each as its natural logarithm.
     double m_logDot = 0;
     double m_logDash = std::log(3.0);
     double m_logElementGap = 0;
