@@ -118,6 +118,7 @@ int KeepByte(int byte) {
 struct Terminal::State {
     SCREEN* Curses = nullptr;
     bool Active = false;
+    ScreenUse Use = ScreenUse::Alternate;
     bool Unicode = false;
     ColourScheme Colours = ColourScheme::None;
     std::vector<Cell> Shown = std::vector<Cell>(ScreenRows * ScreenColumns);
@@ -153,8 +154,9 @@ Terminal::Terminal() : m_state(std::make_unique<State>()) {
 
 Terminal::~Terminal() { Restore(nullptr, false); }
 
-void Terminal::TakeOver() {
+void Terminal::TakeOver(ScreenUse use) {
     std::setlocale(LC_ALL, "");
+    m_state->Use = use;
     m_state->Unicode = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
     termios shellModes{};
     const bool haveShellModes = ::tcgetattr(STDIN_FILENO, &shellModes) == 0;
@@ -164,18 +166,7 @@ void Terminal::TakeOver() {
     if (m_state->Curses == nullptr) throw SetupError{"vekmc1: the terminal could not be set up"};
     set_term(m_state->Curses);
     m_state->Active = true;
-    // The program works on the normal screen, not the alternate one, so what it leaves stays
-    // visible after it ends: undo the switch newterm queued, and keep ncurses from repeating it.
-    // The switch is only sent with the first refresh, so send it now and then the way back
-    // (putp writes past ncurses' buffer), and have the next refresh repaint the whole screen.
-    if (enter_ca_mode != nullptr && exit_ca_mode != nullptr) {
-        refresh();
-        putp(exit_ca_mode);
-        std::fflush(stdout);
-        clearok(curscr, TRUE);
-    }
-    enter_ca_mode = nullptr;
-    exit_ca_mode = nullptr;
+    if (use == ScreenUse::Normal) StayOnTheNormalScreen();
     cbreak();
     noecho();
     nonl();
@@ -209,8 +200,25 @@ void Terminal::TakeOver() {
     }
 }
 
-// What a crash writes: attributes, colours, cursor and keypad as the shell had them, and the
-// cursor below the screen, so that the shell's prompt comes on a line of its own.
+// What the trainer leaves must stay visible after it ends: undo the switch to the alternate
+// screen that newterm queued, and keep ncurses from repeating it. The switch is only sent with
+// the first refresh, so send it now and then the way back (putp writes past ncurses' buffer),
+// and have the next refresh repaint the whole screen.
+void Terminal::StayOnTheNormalScreen() {
+    if (enter_ca_mode != nullptr && exit_ca_mode != nullptr) {
+        refresh();
+        putp(exit_ca_mode);
+        std::fflush(stdout);
+        clearok(curscr, TRUE);
+    }
+    enter_ca_mode = nullptr;
+    exit_ca_mode = nullptr;
+}
+
+// What a crash writes: attributes, colours, cursor and keypad as the shell had them. On the
+// alternate screen, then the way back to the shell's screen, and nothing after it; on the
+// normal screen, the cursor below the screen, so that the shell's prompt comes on a line of
+// its own.
 void Terminal::KeepCrashBytes() {
     if (!m_crashRestore) return;
     std::string bytes;
@@ -218,16 +226,25 @@ void Terminal::KeepCrashBytes() {
     for (const char* capability : {exit_attribute_mode, orig_pair, cursor_normal, keypad_local}) {
         if (capability != nullptr) tputs(capability, 1, &KeepByte);
     }
-    if (cursor_address != nullptr) tputs(tiparm(cursor_address, LINES - 1, 0), 1, &KeepByte);
+    if (exit_ca_mode != nullptr) {
+        tputs(exit_ca_mode, 1, &KeepByte);
+    } else {
+        if (cursor_address != nullptr) tputs(tiparm(cursor_address, LINES - 1, 0), 1, &KeepByte);
+        bytes += "\r\n";
+    }
     g_tputsBytes = nullptr;
-    bytes += "\r\n";
     m_crashRestore->SetBytes(bytes);
 }
 
 void Terminal::Restore(const Screen* finalScreen, bool cursorHome) noexcept {
     if (!m_state || !m_state->Active) return;
     m_state->Active = false;
+    // On the alternate screen, endwin's last word is the way back to the shell's screen.
     endwin();
+    if (m_state->Use == ScreenUse::Alternate) {
+        finalScreen = nullptr;
+        cursorHome = false;
+    }
     // With colours on, endwin clears the terminal's last row in its default colours; the
     // frame's bottom line belongs there.
     if (finalScreen != nullptr && LargeEnough()) RedrawBottomRow(*finalScreen);
@@ -354,7 +371,8 @@ void Terminal::Present(const Screen& screen) {
 
 // Stopped from outside (SIGSTOP), the program never had the chance to give the terminal back,
 // and the shell then took it for itself: line mode, its own keypad and cursor, its "Stopped"
-// lines over the screen. Take the terminal over again, on the normal screen, and paint it whole.
+// lines over the screen. Take the terminal over again, on the screen the program draws on, and
+// paint it whole. (A stop by Ctrl-Z is ncurses' own: it leaves the screen and comes back to it.)
 void Terminal::Resume() {
     reset_prog_mode();
     if (keypad_xmit != nullptr) putp(keypad_xmit);

@@ -64,9 +64,10 @@ std::string WithLibraryText(std::string note, const std::string& said) {
 // Takes the terminal and the sound over for a full-screen run of the body, which ends by a
 // ProgramExit (or a signal), and gives them back on every way out: the terminal first, so that
 // nothing the sound device does can leave it raw. Every screen sounds as the sound options ask;
-// without them nothing of the sound is touched.
+// without them nothing of the sound is touched. Only the trainer keeps its final screen on the
+// terminal; any other session leaves the terminal as it found it.
 void RunOnTerminal(const std::function<void()>& body, const program::SoundOptions& sound,
-                   Outcome& outcome) {
+                   Outcome& outcome, devices::ScreenUse use = devices::ScreenUse::Alternate) {
     const audio::AudioChoice choice = audio::ParseAudioSetting(std::getenv("VEKMC1_AUDIO"));
     devices::Terminal terminal;  // checks for a usable terminal; taken over below
     audio::StandardErrorCapture capture;
@@ -79,7 +80,7 @@ void RunOnTerminal(const std::function<void()>& body, const program::SoundOption
         devices::Terminal& Terminal;
         ~RestoreFirst() { Terminal.Restore(nullptr, false); }
     } restoreFirst{terminal};
-    terminal.TakeOver();
+    terminal.TakeOver(use);
     {
         devices::RealDevice device(terminal, *output, TickSeconds(sound));
         console::Session session(device);
@@ -167,7 +168,8 @@ void Run(const program::Options& options, Outcome& outcome) {
     case program::Action::Help: std::fputs(program::HelpText().data(), stdout); return;
     case program::Action::Version: std::fputs(program::VersionText().data(), stdout); return;
     case program::Action::Trainer:
-        RunOnTerminal([&] { program::Start(options.CommandLine); }, options.Sound, outcome);
+        RunOnTerminal([&] { program::Start(options.CommandLine); }, options.Sound, outcome,
+                      devices::ScreenUse::Normal);
         return;
     case program::Action::Practice: {
         const practice::PracticeRequest request = PracticeRequestFrom(options);
