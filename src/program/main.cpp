@@ -37,6 +37,7 @@ struct Outcome {
     int Status = 0;
     std::vector<std::string> Messages;  // for standard error, once the terminal is restored
     bool LeftSoundBehind = false;       // a sound library still busy: end without waiting for it
+    int Signal = 0;                     // the signal that ended the run, to end by in turn
 };
 
 std::optional<double> TickSeconds(const program::SoundOptions& sound) {
@@ -93,6 +94,7 @@ void RunOnTerminal(const std::function<void()>& body, const program::SoundOption
             quit = true;
         } catch (const console::Interrupted& interrupted) {
             outcome.Status = 128 + interrupted.Signal;
+            outcome.Signal = interrupted.Signal;
         }
         const console::Screen& finalScreen = session.Get().TheScreen();
         device.Present(finalScreen);
@@ -155,6 +157,10 @@ void RunRender(const program::Options& options, Outcome& outcome) {
     const render::Outcome rendered =
         render::Render(request, [&] { return signals.TerminatingSignal(); });
     outcome.Status = rendered.Status;
+    if (const int signal = signals.TerminatingSignal();
+        signal != 0 && rendered.Status == 128 + signal) {
+        outcome.Signal = signal;
+    }
     if (!rendered.Message.empty()) outcome.Messages.push_back(rendered.Message);
     if (!rendered.Sent.empty() &&
         (std::fputs(rendered.Sent.c_str(), stdout) < 0 || std::fflush(stdout) != 0)) {
@@ -202,6 +208,8 @@ int main(int argc, char** argv) {
         std::fputs(message.c_str(), stderr);
         if (message.back() != '\n') std::fputc('\n', stderr);
     }
+    // Like the sound library's teardown below, nothing more is waited for.
+    if (outcome.Signal != 0) console::EndBySignal(outcome.Signal);
     if (outcome.LeftSoundBehind) {
         // A thread is still inside a sound library (a server that does not answer): the
         // libraries' own teardown at exit could wait for it, or pull its state away.

@@ -3,9 +3,9 @@
 #include <csignal>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include "e2e/e2e_checks.h"
+#include "e2e/job_control_shell.h"
 #include "e2e/tmux_session.h"
 
 namespace e2e {
@@ -95,20 +95,10 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, LeftAsFoundEndToEnd, testing::ValuesIn(WaysOut
                          [](const auto& test) { return std::string(test.param.Name); });
 
 // The practice under a shell with job control, so that Ctrl-C and Ctrl-Z reach the program
-// alone; the shell's prompt goes with its standard error to a file.
+// alone.
 void StartUnderAnInteractiveShell(Session& session) {
-    Launch launch = Practice(session);
-    launch.CommandInsteadOfBinary = "sh -i";
-    launch.Environment["PS1"] = "job-control$ ";
-    session.Start(launch);
-    // Keys typed before the shell has set its terminal up can be lost.
-    const auto deadline = std::chrono::steady_clock::now() + DefaultWait;
-    while (session.StandardError().find("job-control$ ") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(50ms);
-    }
-    session.Type("vekmc1 --practice --groups 1");
-    session.SendKey("Enter");
+    StartJobControlShell(session, Practice(session));
+    RunInShell(session, "vekmc1 --practice --groups 1");
 }
 
 bool ShowsTheShellsScreen(const Screen& screen) {
@@ -124,8 +114,7 @@ TEST(LeftAsFoundEndToEnd, CtrlCTypedLeavesTheShellsScreen) {
     session.SendKey("C-c");
     ASSERT_TRUE(session.WaitFor(ShowsTheShellsScreen)) << session.LastScreen().Dump();
     EXPECT_FALSE(session.State().AlternateScreen);
-    session.Type("exit 0");
-    session.SendKey("Enter");
+    RunInShell(session, "exit 0");
     ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
     ExpectRestoredTerminal(session);
 }
@@ -143,8 +132,7 @@ TEST(LeftAsFoundEndToEnd, CtrlZShowsTheShellsScreenAndFgTheSessionsAgain) {
     ASSERT_TRUE(session.WaitFor(ShowsTheShellsScreen)) << session.LastScreen().Dump();
     EXPECT_FALSE(session.State().AlternateScreen);
 
-    session.Type("fg");
-    session.SendKey("Enter");
+    RunInShell(session, "fg");
     ASSERT_TRUE(session.WaitFor([&](const Screen& shown) {
         for (int row = 1; row <= practice.Rows; ++row) {
             if (shown.Row(row) != practice.Row(row)) return false;
@@ -154,8 +142,7 @@ TEST(LeftAsFoundEndToEnd, CtrlZShowsTheShellsScreenAndFgTheSessionsAgain) {
 
     session.SendKey("F10");
     ASSERT_TRUE(session.WaitFor(ShowsTheShellsScreen)) << session.LastScreen().Dump();
-    session.Type("exit 0");
-    session.SendKey("Enter");
+    RunInShell(session, "exit 0");
     ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
     ExpectRestoredTerminal(session);
 }
