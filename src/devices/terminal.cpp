@@ -25,6 +25,7 @@
 #include "console/code_page.h"
 #include "console/key_mapping.h"
 #include "console/setup_error.h"
+#include "console/terminal_input.h"
 #include "console/trace.h"
 #include "devices/crash_restore.h"
 #include "devices/signal_watch.h"
@@ -36,8 +37,10 @@ using namespace console;
 namespace {
 
 constexpr int EscapeDelayMilliseconds = 25;
-constexpr int LongestEscapeSequence = 32;
-constexpr wint_t EscapeCharacter = 27;
+constexpr auto EscapeDelay = std::chrono::milliseconds(EscapeDelayMilliseconds);
+// What one look at the keys reads at most when none of it is a key (a long string the
+// terminal sends, which is dropped): the program gets its turn in between.
+constexpr int MostCharactersPerLook = 1024;
 constexpr auto EmptyReadInterval = std::chrono::milliseconds(1);
 constexpr std::array<short, 8> AnsiForPcColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                                   COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
@@ -86,23 +89,41 @@ void DefinePairs(ColourScheme scheme) {
     }
 }
 
+struct CursesKey {
+    int Code;
+    NamedKey Key;
+};
+constexpr std::array<CursesKey, 12> CursesKeys = {{{KEY_HOME, NamedKey::Home},
+                                                   {KEY_UP, NamedKey::Up},
+                                                   {KEY_PPAGE, NamedKey::PageUp},
+                                                   {KEY_LEFT, NamedKey::Left},
+                                                   {KEY_RIGHT, NamedKey::Right},
+                                                   {KEY_END, NamedKey::End},
+                                                   {KEY_DOWN, NamedKey::Down},
+                                                   {KEY_NPAGE, NamedKey::PageDown},
+                                                   {KEY_IC, NamedKey::Insert},
+                                                   {KEY_DC, NamedKey::Delete},
+                                                   {KEY_BACKSPACE, NamedKey::Backspace},
+                                                   {KEY_ENTER, NamedKey::Enter}}};
+
 std::optional<NamedKey> NamedKeyFor(int code) {
     if (code >= KEY_F(1) && code <= KEY_F(12)) return static_cast<NamedKey>(code - KEY_F(1));
-    switch (code) {
-    case KEY_HOME: return NamedKey::Home;
-    case KEY_UP: return NamedKey::Up;
-    case KEY_PPAGE: return NamedKey::PageUp;
-    case KEY_LEFT: return NamedKey::Left;
-    case KEY_RIGHT: return NamedKey::Right;
-    case KEY_END: return NamedKey::End;
-    case KEY_DOWN: return NamedKey::Down;
-    case KEY_NPAGE: return NamedKey::PageDown;
-    case KEY_IC: return NamedKey::Insert;
-    case KEY_DC: return NamedKey::Delete;
-    case KEY_BACKSPACE: return NamedKey::Backspace;
-    case KEY_ENTER: return NamedKey::Enter;
-    default: return std::nullopt;
+    for (const CursesKey& key : CursesKeys) {
+        if (key.Code == code) return key.Key;
     }
+    return std::nullopt;
+}
+
+// The number a key is stamped with in the trace: a character's own, or the code ncurses gives
+// a named key, whether ncurses or the program's own parser recognised it.
+long long TraceNumber(const TerminalKey& key) {
+    if (const auto* character = std::get_if<char32_t>(&key)) return *character;
+    const NamedKey named = std::get<NamedKey>(key);
+    if (named <= NamedKey::F12) return KEY_F(1) + static_cast<int>(named);
+    for (const CursesKey& each : CursesKeys) {
+        if (each.Key == named) return each.Code;
+    }
+    return 0;
 }
 
 // tputs hands its bytes, padding done, to a plain function: this is where they go.
@@ -129,6 +150,8 @@ struct Terminal::State {
     int ShownCursorColumn = -1;
     const Screen* LastScreen = nullptr;
     TimePoint NextReadCheck{};
+    TerminalInput Input;
+    TimePoint SequenceDeadline{};  // an Escape or a sequence under way ends here
     bool HungUp = false;
 };
 
@@ -415,71 +438,44 @@ std::string Terminal::ReadKey() {
     // Keys are looked for at every step of the program; a read from the terminal is made at
     // most once a millisecond unless a wait has just seen input.
     if (now < state.NextReadCheck) return {};
-    for (;;) {
+    for (int count = 0; count < MostCharactersPerLook; ++count) {
+        while (state.Input.HasKey()) {
+            const TerminalKey key = state.Input.TakeKey();
+            if (std::string text = KeyTextFor(key); !text.empty()) {
+                trace::Mark("key", TraceNumber(key));
+                return text;
+            }
+        }
         wint_t value = 0;
         const int kind = wget_wch(stdscr, &value);
         if (kind == ERR) {
+            if (state.Input.Waiting() && Clock::now() >= state.SequenceDeadline) {
+                state.Input.TimeOut();
+                continue;
+            }
             state.NextReadCheck = now + EmptyReadInterval;
             return {};
         }
         if (kind == KEY_CODE_YES) {
             if (value == KEY_RESIZE) {
                 Resize();
-                continue;
-            }
-            if (const auto named = NamedKeyFor(static_cast<int>(value))) {
-                trace::Mark("key", static_cast<long long>(value));
-                return KeyTextFor(*named);
+            } else if (const auto named = NamedKeyFor(static_cast<int>(value))) {
+                state.Input.Take(*named);
             }
             continue;
         }
-        if (kind == OK && value == EscapeCharacter && DropEscapeSequence()) continue;
-        if (std::string key = KeyTextFor(static_cast<char32_t>(value)); !key.empty()) {
-            trace::Mark("key", static_cast<long long>(value));
-            return key;
-        }
+        // ncurses hands over whole what the terminal's description knows; what it does not
+        // know comes as ESC and then the rest of its bytes, which the parser takes whole.
+        state.Input.Take(static_cast<char32_t>(value));
+        if (state.Input.Waiting()) state.SequenceDeadline = Clock::now() + EscapeDelay;
     }
-}
-
-// A key whose sequence the terminal's description does not know comes from ncurses as ESC and
-// then the rest of its bytes, which would be taken as keys: with TERM=vt100 in tmux, the tail
-// of F10 opened menu choice 2 and typed "1~". The whole sequence is dropped instead: ESC [ to
-// its final byte, or ESC O and one more. Any other ESC is the Escape key, and what follows it
-// is put back: a key typed right after Escape stays a key.
-bool Terminal::DropEscapeSequence() {
-    wtimeout(stdscr, EscapeDelayMilliseconds);
-    wint_t next = 0;
-    auto read = [&] { return wget_wch(stdscr, &next); };
-    auto putBack = [&](int kind) {
-        if (kind == KEY_CODE_YES) {
-            ungetch(static_cast<int>(next));
-        } else if (kind == OK) {
-            unget_wch(static_cast<wchar_t>(next));
-        }
-    };
-    bool dropped = true;
-    int kind = read();
-    if (kind != OK || (next != '[' && next != 'O')) {
-        putBack(kind);
-        dropped = false;
-    } else if (next == '[') {
-        // Parameters and intermediates (0x20 to 0x3F), then one final byte (0x40 to 0x7E).
-        for (int count = 0; count < LongestEscapeSequence; ++count) {
-            kind = read();
-            if (kind == OK && next >= 0x20 && next <= 0x3F) continue;
-            if (kind != OK || next < 0x20 || next > 0x7E) putBack(kind);
-            break;
-        }
-    } else if (next == 'O') {
-        kind = read();
-        if (kind != OK || next < 0x20 || next > 0x7E) putBack(kind);
-    }
-    nodelay(stdscr, TRUE);
-    return dropped;
+    return {};
 }
 
 void Terminal::Wait(TimePoint deadline, int otherDescriptor) {
     if (!m_state->Active) return;
+    // An Escape or a sequence under way ends with a pause of the escape delay.
+    if (m_state->Input.Waiting()) deadline = std::min(deadline, m_state->SequenceDeadline);
     const auto remaining = deadline - Clock::now();
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
     const int timeout = static_cast<int>(std::clamp<long long>(milliseconds, 0, 1000));

@@ -48,7 +48,6 @@ private:
     void Resize();
     void Resume();
     void TakeSignalledChanges();
-    bool DropEscapeSequence();
     void ShowSizeNotice();
     bool LargeEnough() const;
     void RedrawBottomRow(const console::Screen& screen) noexcept;

@@ -26,7 +26,8 @@ TEST(ShellLoopEndToEnd, CtrlCStopsTheShellsLoop) {
     const auto after = session.Folder() / "after";
     ASSERT_TRUE(session.WaitFor([&](const Screen&) { return std::filesystem::exists(after); }))
         << session.LastScreen().Dump();
-    EXPECT_FALSE(std::filesystem::exists(session.Folder() / "runs")) << ReadFile(session.Folder() / "runs");
+    EXPECT_FALSE(std::filesystem::exists(session.Folder() / "runs"))
+        << ReadFile(session.Folder() / "runs");
     RunInShell(session, "exit 0");
     ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
     ExpectRestoredTerminal(session);
