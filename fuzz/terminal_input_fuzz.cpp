@@ -18,7 +18,7 @@ namespace {
 using namespace console;
 
 constexpr char32_t Escape = 0x1B;
-constexpr char32_t Pause = 0x110000;  // a pause past the escape delay, in the sent stream
+constexpr char32_t Pause = 0x110000;      // a pause past the escape delay, in the sent stream
 constexpr char32_t NamedBase = 0x120000;  // a key ncurses named, in the sent stream
 constexpr int NamedKeys = static_cast<int>(NamedKey::Enter) + 1;
 
@@ -48,7 +48,8 @@ bool IsC1(char32_t character) { return character >= 0x80 && character <= 0x9F; }
 
 // A character that opens nothing: any but Escape and the 8-bit controls.
 char32_t PlainCharacter(Bytes& bytes) {
-    const char32_t character = (bytes.Next() << 12 | bytes.Next() << 4 | bytes.Below(16)) % 0x110000;
+    const char32_t character =
+        (bytes.Next() << 12 | bytes.Next() << 4 | bytes.Below(16)) % 0x110000;
     return character == Escape || IsC1(character) ? U'a' + character % 26 : character;
 }
 

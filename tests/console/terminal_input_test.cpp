@@ -17,8 +17,8 @@ constexpr char32_t Pause = 0xE000;
 constexpr char32_t NamedUp = 0xE001;
 
 constexpr std::array<const char*, 24> KeyNames = {
-    "F1",   "F2", "F3",     "F4",    "F5",  "F6",       "F7",     "F8",
-    "F9",   "F10", "F11",   "F12",   "Home", "Up",      "PageUp", "Left",
+    "F1",    "F2",  "F3",   "F4",       "F5",     "F6",     "F7",        "F8",
+    "F9",    "F10", "F11",  "F12",      "Home",   "Up",     "PageUp",    "Left",
     "Right", "End", "Down", "PageDown", "Insert", "Delete", "Backspace", "Enter"};
 
 std::string Describe(const TerminalKey& key) {
@@ -62,7 +62,8 @@ TEST(TerminalInputTest, EveryFormIsParsedWholeAndOnlyKnownKeysComeOut) {
         {"an Escape and a key right behind it", U"\x1bx", "Esc x"},
         {"two Escapes", U"\x1b\x1b" + std::u32string(1, Pause), "Esc Esc"},
         {"an Escape before a key ncurses named", U"\x1b" + std::u32string(1, NamedUp), "Esc Up"},
-        {"CSI cursor keys", U"\x1b[A\x1b[1;1B\x1b[C\x1b[D\x1b[H\x1b[F", "Up Down Right Left Home End"},
+        {"CSI cursor keys", U"\x1b[A\x1b[1;1B\x1b[C\x1b[D\x1b[H\x1b[F",
+         "Up Down Right Left Home End"},
         {"CSI editing and function keys",
          U"\x1b[2~\x1b[3~\x1b[5;1~\x1b[6~\x1b[7~\x1b[8~\x1b[11~\x1b[15~\x1b[17~\x1b[20~\x1b[21~"
          U"\x1b[24~",
@@ -78,7 +79,11 @@ TEST(TerminalInputTest, EveryFormIsParsedWholeAndOnlyKnownKeysComeOut) {
         {"OSC ended by ST", U"\x1b]0;title\x1b\\x", "x"},
         {"DCS: a bell does not end it", U"\x1bP1$r0m\x07still\x1b\\x", "x"},
         {"SOS, PM and APC strings", U"\x1bXs\x1b\\\x1b^p\x1b\\\x1b_a\x1b\\x", "x"},
-        {"the 8-bit forms", U"\x9b" U"A\x8fP\x9d" U"0;t\x9c\x90q\x9cx", "Up F1 x"},
+        {"the 8-bit forms",
+         U"\x9b"
+         U"A\x8fP\x9d"
+         U"0;t\x9c\x90q\x9cx",
+         "Up F1 x"},
         {"a string cut by an Escape that opens a sequence", U"\x1b]0;t\x1b[Ax", "Up x"},
         {"a string cut by a pause", U"\x1b]0;ti" + std::u32string(1, Pause) + U"x", "x"},
         {"terminal replies and reports: no key", U"\x1b[?1;2c\x1b[12;40R\x1b[<0;10;5M\x1b[Ix", "x"},
