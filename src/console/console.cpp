@@ -257,4 +257,6 @@ void PumpKeys() { Current().Keys().Pump(); }
 
 std::optional<FunctionKey> TakeFunctionKey() { return Current().Keys().TakeFunctionKey(); }
 
+void DropKeysTypedBeforeF9() { Current().Keys().DropKeysTypedBeforeF9(); }
+
 }  // namespace console

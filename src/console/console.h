@@ -100,5 +100,6 @@ float SecondsSinceMidnight();
 // For the trap check itself: no step boundary.
 void PumpKeys();
 std::optional<FunctionKey> TakeFunctionKey();
+void DropKeysTypedBeforeF9();
 
 }  // namespace console
