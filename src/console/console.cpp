@@ -241,6 +241,13 @@ std::string ReadField() {
     return Step([] { return Current().ReadField(); });
 }
 
+void Rest(std::chrono::milliseconds length) {
+    Step([&] {
+        Console& console = Current();
+        console.WaitUntil(console.Now() + length, WaitReason::Rest);
+    });
+}
+
 void PlayNote(int frequency, ClockTick duration) {
     Step([&] { Current().Tone().PlayNote(frequency, duration); });
 }
