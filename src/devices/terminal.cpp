@@ -20,10 +20,10 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <vector>
 
 #include "console/code_page.h"
 #include "console/key_mapping.h"
+#include "console/screen_diff.h"
 #include "console/setup_error.h"
 #include "console/terminal_input.h"
 #include "console/trace.h"
@@ -142,12 +142,9 @@ struct Terminal::State {
     ScreenUse Use = ScreenUse::Alternate;
     bool Unicode = false;
     ColourScheme Colours = ColourScheme::None;
-    std::vector<Cell> Shown = std::vector<Cell>(ScreenRows * ScreenColumns);
+    Screen Shown;  // what the terminal shows, unless it is to be painted whole
     bool RepaintAll = true;
     bool NoticeShown = false;
-    int ShownCursor = -1;  // curs_set value last set
-    int ShownCursorRow = -1;
-    int ShownCursorColumn = -1;
     const Screen* LastScreen = nullptr;
     TimePoint NextReadCheck{};
     TerminalInput Input;
@@ -342,54 +339,45 @@ void Terminal::Present(const Screen& screen) {
         return;
     }
     state.NoticeShown = false;
+    const ScreenChanges changes = DiffScreens(state.RepaintAll ? nullptr : &state.Shown, screen);
     if (state.RepaintAll) {
         // Painted whole, the screen starts from a terminal cleared whole, so that nothing of
         // the shell's text stays to the right of the frame or below it on a larger terminal.
         erase();
         clearok(curscr, TRUE);
     }
-    long long changed = 0;
-    for (int row = 1; row <= ScreenRows; ++row) {
-        for (int column = 1; column <= ScreenColumns; ++column) {
-            const Cell& cell = screen.At(row, column);
-            Cell& shown =
-                state.Shown[static_cast<std::size_t>((row - 1) * ScreenColumns + column - 1)];
-            if (!state.RepaintAll && shown == cell) continue;
-            shown = cell;
-            ++changed;
-            wchar_t glyph[2] = {state.Unicode ? static_cast<wchar_t>(UnicodeGlyph(cell.Character))
-                                              : static_cast<wchar_t>(AsciiStandIn(cell.Character)),
-                                L'\0'};
-            attr_t attributes = A_NORMAL;
-            const short pair = PairFor(state.Colours, cell.Foreground, cell.Background);
-            if (DrawnBold(state.Colours, cell.Foreground)) attributes |= A_BOLD;
-            if (state.Colours == ColourScheme::None && cell.Background != 0 &&
-                cell.Background != 1) {
-                attributes |= A_REVERSE;
-            }
-            cchar_t character{};
-            setcchar(&character, glyph, attributes, pair, nullptr);
-            // The bottom-right cell is written even though the cursor cannot move past it.
-            mvwadd_wch(stdscr, row - 1, column - 1, &character);
-        }
-    }
+    for (const ChangedRun& run : changes.Runs) DrawRun(screen, run);
     state.RepaintAll = false;
-    const int visibility = screen.CursorVisible() ? 1 : 0;
-    const bool cursorMoved = screen.CursorRow() != state.ShownCursorRow ||
-                             screen.CursorColumn() != state.ShownCursorColumn;
     // A wait presents the screen at every wake; with nothing to show, ncurses is not asked to
     // look, which spares it a check for typed keys and a round of signal settings each time.
-    if (changed > 0 || cursorMoved || visibility != state.ShownCursor) {
-        if (visibility != state.ShownCursor) {
-            curs_set(visibility);
-            state.ShownCursor = visibility;
-        }
+    if (!changes.Empty()) {
+        if (changes.CursorShownOrHidden) curs_set(screen.CursorVisible() ? 1 : 0);
         move(screen.CursorRow() - 1, screen.CursorColumn() - 1);
-        state.ShownCursorRow = screen.CursorRow();
-        state.ShownCursorColumn = screen.CursorColumn();
         refresh();
+        state.Shown = screen;
     }
-    trace::Mark("paint", changed);
+    trace::Mark("paint", changes.Cells());
+}
+
+// The thin layer under the diff: the run's cells, each in its colours, into ncurses' screen.
+void Terminal::DrawRun(const Screen& screen, const ChangedRun& run) {
+    const State& state = *m_state;
+    for (int column = run.FirstColumn; column < run.FirstColumn + run.Length; ++column) {
+        const Cell& cell = screen.At(run.Row, column);
+        wchar_t glyph[2] = {state.Unicode ? static_cast<wchar_t>(UnicodeGlyph(cell.Character))
+                                          : static_cast<wchar_t>(AsciiStandIn(cell.Character)),
+                            L'\0'};
+        attr_t attributes = A_NORMAL;
+        const short pair = PairFor(state.Colours, cell.Foreground, cell.Background);
+        if (DrawnBold(state.Colours, cell.Foreground)) attributes |= A_BOLD;
+        if (state.Colours == ColourScheme::None && cell.Background != 0 && cell.Background != 1) {
+            attributes |= A_REVERSE;
+        }
+        cchar_t character{};
+        setcchar(&character, glyph, attributes, pair, nullptr);
+        // The bottom-right cell is written even though the cursor cannot move past it.
+        mvwadd_wch(stdscr, run.Row - 1, column - 1, &character);
+    }
 }
 
 // Stopped from outside (SIGSTOP), the program never had the chance to give the terminal back,
@@ -400,7 +388,7 @@ void Terminal::Resume() {
     reset_prog_mode();
     if (keypad_xmit != nullptr) putp(keypad_xmit);
     if (meta_on != nullptr) putp(meta_on);
-    const char* cursor = m_state->ShownCursor == 0 ? cursor_invisible : cursor_normal;
+    const char* cursor = m_state->Shown.CursorVisible() ? cursor_normal : cursor_invisible;
     if (cursor != nullptr) putp(cursor);
     std::fflush(stdout);
     Resize();

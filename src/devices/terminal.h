@@ -7,6 +7,10 @@
 #include "console/device.h"
 #include "console/screen.h"
 
+namespace console {
+struct ChangedRun;
+}
+
 namespace devices {
 
 class SignalWatch;
@@ -50,6 +54,7 @@ private:
     void TakeSignalledChanges();
     void ShowSizeNotice();
     bool LargeEnough() const;
+    void DrawRun(const console::Screen& screen, const console::ChangedRun& run);
     void RedrawBottomRow(const console::Screen& screen) noexcept;
     void StayOnTheNormalScreen();
     void KeepCrashBytes();
