@@ -23,7 +23,8 @@ void Write(Screen& screen, const std::uint8_t* data, std::size_t size) {
     for (std::size_t index = 0; index < size; ++index) {
         const std::uint8_t byte = data[index];
         if (byte == 0xFF && index + 2 < size) {
-            screen.MoveCursor(data[index + 1] % ScreenRows + 1, data[index + 2] % ScreenColumns + 1);
+            screen.MoveCursor(data[index + 1] % ScreenRows + 1,
+                              data[index + 2] % ScreenColumns + 1);
             index += 2;
         } else if (byte == 0xFE && index + 1 < size) {
             screen.SetColours(data[index + 1] & 15, (data[index + 1] >> 4) & 7);

@@ -34,7 +34,8 @@ ScreenChanges DiffScreens(const Screen* shown, const Screen& next) {
     }
     changes.CursorMoved = shown == nullptr || shown->CursorRow() != next.CursorRow() ||
                           shown->CursorColumn() != next.CursorColumn();
-    changes.CursorShownOrHidden = shown == nullptr || shown->CursorVisible() != next.CursorVisible();
+    changes.CursorShownOrHidden =
+        shown == nullptr || shown->CursorVisible() != next.CursorVisible();
     return changes;
 }
 

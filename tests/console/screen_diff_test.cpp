@@ -36,22 +36,23 @@ struct Case {
 TEST(ScreenDiffTest, GivesTheLongestRunsOfCellsThatDifferAndTheCursorsChanges) {
     const Case cases[] = {
         {"nothing", [](Screen&) {}, ""},
-        {"one cell, the cursor after it", [](Screen& s) { At(s, 12, 24, "X"); },
-         "12,24+1 moved "},
+        {"one cell, the cursor after it", [](Screen& s) { At(s, 12, 24, "X"); }, "12,24+1 moved "},
         {"the text written again as it was", [](Screen& s) { At(s, 3, 2, "menu"); }, ""},
-        {"the colours alone", [](Screen& s) {
+        {"the colours alone",
+         [](Screen& s) {
              s.SetColours(14, 4);
              At(s, 3, 2, "m");
          },
          "3,2+1 moved "},
-        {"two changes with cells the same between", [](Screen& s) {
+        {"two changes with cells the same between",
+         [](Screen& s) {
              At(s, 3, 2, "M");
              At(s, 3, 5, "U");
          },
          "3,2+1 3,5+1 "},
         {"cells side by side", [](Screen& s) { At(s, 3, 2, "MEN"); }, "3,2+3 moved "},
-        {"a run that crosses a row's end is two",
-         [](Screen& s) { At(s, 4, 79, "ABCD"); }, "4,79+2 5,1+2 moved "},
+        {"a run that crosses a row's end is two", [](Screen& s) { At(s, 4, 79, "ABCD"); },
+         "4,79+2 5,1+2 moved "},
         {"the screen's last cell", [](Screen& s) { At(s, 25, 80, "Z"); }, "25,80+1 moved "},
         {"the cursor moved alone", [](Screen& s) { s.MoveCursor(1, 1); }, "moved "},
         {"the cursor hidden", [](Screen& s) { s.SetCursorVisible(false); }, "shown-or-hidden "},
