@@ -1,4 +1,5 @@
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +17,11 @@
 #include "console/console.h"
 #include "console/setup_error.h"
 #include "console/signals.h"
+#include "console/sound_settings.h"
 #include "console/trace.h"
 #include "devices/real_device.h"
 #include "devices/signal_watch.h"
 #include "devices/terminal.h"
-#include "morse/sender.h"
 #include "practice/progress_file.h"
 #include "practice/progress_report.h"
 #include "practice/session.h"
@@ -39,11 +39,6 @@ struct Outcome {
     bool LeftSoundBehind = false;       // a sound library still busy: end without waiting for it
     int Signal = 0;                     // the signal that ended the run, to end by in turn
 };
-
-std::optional<double> TickSeconds(const program::SoundOptions& sound) {
-    if (!sound.Speed) return std::nullopt;
-    return morse::TickSecondsAt(*sound.Speed);
-}
 
 // What the sound libraries said goes to the trace file, where it was asked for; the note says
 // where it is, or how to keep it.
@@ -67,15 +62,13 @@ std::string WithLibraryText(std::string note, const std::string& said) {
 // nothing the sound device does can leave it raw. Every screen sounds as the sound options ask;
 // without them nothing of the sound is touched. Only the trainer keeps its final screen on the
 // terminal; any other session leaves the terminal as it found it.
-void RunOnTerminal(const std::function<void()>& body, const program::SoundOptions& sound,
+void RunOnTerminal(const std::function<void()>& body, const console::SoundSettings& sound,
                    Outcome& outcome, devices::ScreenUse use = devices::ScreenUse::Alternate) {
     const audio::AudioChoice choice = audio::ParseAudioSetting(std::getenv("VEKMC1_AUDIO"));
     devices::Terminal terminal;  // checks for a usable terminal; taken over below
     audio::StandardErrorCapture capture;
     // A device opens once the first screen is up, beside the program, which does not wait.
     std::unique_ptr<audio::AudioOutput> output = audio::OpenAudio(choice);
-    morse::SetTonePitch(sound.Pitch);
-    if (sound.Volume != 100) output->Queue().SetVolume(static_cast<float>(sound.Volume) / 100.0f);
     // Whatever way this scope is left, the terminal is restored before the output goes.
     struct RestoreFirst {
         devices::Terminal& Terminal;
@@ -83,7 +76,7 @@ void RunOnTerminal(const std::function<void()>& body, const program::SoundOption
     } restoreFirst{terminal};
     terminal.TakeOver(use);
     {
-        devices::RealDevice device(terminal, *output, TickSeconds(sound));
+        devices::RealDevice device(terminal, *output, sound);
         console::Session session(device);
         bool quit = false;
         try {
@@ -115,6 +108,7 @@ practice::PracticeRequest PracticeRequestFrom(const program::Options& options) {
     request.Spacing = options.Spacing.value_or(practice::DefaultSpacing);
     request.GroupSpacing = options.GroupSpacing.value_or(practice::DefaultGroupSpacing);
     request.Seed = options.Seed;
+    request.TickSeconds = TickSeconds(options.Sound);
     request.ProgressFolder = practice::ProgressFolder();
     request.StartedAt = practice::LocalTimeText(std::chrono::system_clock::now());
     return request;
@@ -126,8 +120,11 @@ void PrintProgress(Outcome& outcome) {
     std::setlocale(LC_ALL, "");
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     const bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    winsize size{};
+    const int columns =
+        terminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
     const practice::PrintedReport report = practice::ReportOnProgress(
-        practice::ProgressFolder(), {terminal && utf8, terminal && utf8});
+        practice::ProgressFolder(), {terminal && utf8, terminal && utf8, columns});
     std::fputs(report.Output.c_str(), stdout);
     std::fflush(stdout);
     if (!report.Note.empty()) outcome.Messages.push_back(report.Note);
@@ -146,13 +143,10 @@ void RunRender(const program::Options& options, Outcome& outcome) {
         request.Seed = options.Seed;
     }
     request.Output = options.Output;
-    request.Rate = options.Rate;
     request.Bitrate = options.Bitrate;
     request.Spacing = options.Spacing;
     request.GroupSpacing = options.GroupSpacing;
-    request.Pitch = options.Sound.Pitch;
-    request.Volume = options.Sound.Volume;
-    request.Speed = options.Sound.Speed;
+    request.Sound = options.Sound;
     const devices::SignalWatch signals;
     const render::Outcome rendered =
         render::Render(request, [&] { return signals.TerminatingSignal(); });
@@ -171,7 +165,7 @@ void RunRender(const program::Options& options, Outcome& outcome) {
 
 void Run(const program::Options& options, Outcome& outcome) {
     switch (options.What) {
-    case program::Action::Help: std::fputs(program::HelpText().data(), stdout); return;
+    case program::Action::Help: std::fputs(program::HelpText().c_str(), stdout); return;
     case program::Action::Version: std::fputs(program::VersionText().data(), stdout); return;
     case program::Action::Trainer:
         RunOnTerminal([&] { program::Start(options.CommandLine); }, options.Sound, outcome,

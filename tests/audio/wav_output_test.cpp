@@ -1,44 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
-#include <csignal>
 #include <memory>
 #include <string>
 
 #include "audio/tone.h"
 #include "audio/wav_output.h"
+#include "support/file_size_limit.h"
 #include "support/sleeping_waiter.h"
 #include "support/temporary_folder.h"
 
 namespace {
 
 using console::ClockTick;
+using testing_support::ScopedFileSizeLimit;
 using testing_support::SleepingWaiter;
 using testing_support::TemporaryFolder;
-
-// The file size limit stands in for a disk that fills up during the run, so the test runs as
-// any user; the limit is given back however the test ends.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) : m_handler(std::signal(SIGXFSZ, SIG_IGN)) {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit small = m_previous;
-        small.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~ScopedFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_handler)(int);
-};
 
 // The output's thread writes the file while the program thread asks for the note, as the
 // program does once the run is over and, without a note yet, again before the output goes.
