@@ -178,7 +178,7 @@ void Take(Options& options, const OptionEntry& entry, std::string_view value) {
         options.Output = value;
         break;
     case Name::Rate:
-        options.Rate = static_cast<int>(WholeNumber(word, value, 8000, 192000, " Hz"));
+        options.Sound.Rate = static_cast<int>(WholeNumber(word, value, 8000, 192000, " Hz"));
         break;
     case Name::Bitrate:
         options.Bitrate = static_cast<int>(WholeNumber(word, value, 8, 320, " kbit/s"));

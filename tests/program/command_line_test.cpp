@@ -258,7 +258,7 @@ TEST(CommandLineTest, SoundAndRenderRangesAtTheirEdges) {
     }
     const program::Options rendering = Parse(
         {"--render-random", "12", "-o", "x.mp3", "--rate", "11025", "--bitrate", "16", "eta"});
-    EXPECT_EQ(rendering.Rate, 11025);
+    EXPECT_EQ(rendering.Sound.Rate, 11025);
     EXPECT_EQ(rendering.Bitrate, 16);
     EXPECT_EQ(rendering.CommandLine, "eta");
     EXPECT_NE(Refusal({"--bitrate", "16"}).find("--bitrate goes with --render or --render-random"),
