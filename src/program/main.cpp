@@ -153,7 +153,7 @@ void RunRender(const program::Options& options, Outcome& outcome) {
 
 void Run(const program::Options& options, Outcome& outcome) {
     switch (options.What) {
-    case program::Action::Help: std::fputs(program::HelpText().data(), stdout); return;
+    case program::Action::Help: std::fputs(program::HelpText().c_str(), stdout); return;
     case program::Action::Version: std::fputs(program::VersionText().data(), stdout); return;
     case program::Action::Trainer:
         RunOnTerminal([&] { program::Start(options.CommandLine); }, options.Sound, outcome);

@@ -36,14 +36,15 @@ struct Options {
     std::optional<int> Bitrate;  // kbit/s, for a .mp3
 };
 
-// Options are lower-case words that start with "--" (and "-o" beside a render); every other
-// word is part of the character set, as it always was. A value may follow as the next word or
-// after "=". Raises SetupError (exit status 2) with one line naming the valid form for an
-// unknown option, a missing or out-of-range value, or an option that does not go with the
-// action asked for.
+// Options are lower-case words that start with "--", and "-o"; every other word is part of
+// the character set, as it always was. A value may follow as the next word or after "=".
+// Raises SetupError (exit status 2) with one line naming the valid form for an unknown or
+// repeated option, a missing or out-of-range value, a set character that does not sound, or
+// an option that does not go with the action asked for.
 Options ParseOptions(int argc, const char* const* argv);
 
-std::string_view HelpText();
+// Every range and default it names is the one the options take.
+std::string HelpText();
 std::string_view VersionText();
 
 }  // namespace program
