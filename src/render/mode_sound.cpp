@@ -14,7 +14,7 @@ constexpr int GroupsToALine = 13;
 }  // namespace
 
 void SoundText(console::TextFile& file) {
-    const morse::Sender sender = morse::CurrentSender();
+    morse::Sender sender = morse::CurrentSender();
     do {
         file.BeginLine();
         while (const std::optional<unsigned char> next = file.NextCharacter()) {
@@ -33,7 +33,7 @@ double RandomGroups::PartDone() const {
 }
 
 std::string RandomGroups::Sound() {
-    const morse::Sender sender = morse::CurrentSender();
+    morse::Sender sender = morse::CurrentSender();
     modes::RandomDraw draw(m_characterSet, true, m_random);
     std::string sent;
     sent.reserve(static_cast<std::size_t>(m_positions) + 1);
