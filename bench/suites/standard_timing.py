@@ -71,11 +71,12 @@ class LengthTable:
 
     def add(self, case, name, expected, found):
         worst = max(abs(value - expected) for value in found)
-        shown = found[0] if len(found) == 1 else "%.3f to %.3f" % (min(found), max(found))
         if len(found) == 1:
-            shown = "%.3f" % shown
-        self.lines.append((case, name, "%.3f ms = %.3f samples" % (expected / RATE * 1000, expected),
-                           shown, "%.3f" % worst, worst <= 1.0))
+            shown = "%.3f" % found[0]
+        else:
+            shown = "%.3f to %.3f" % (min(found), max(found))
+        formula_text = "%.3f ms = %.3f samples" % (expected / RATE * 1000, expected)
+        self.lines.append((case, name, formula_text, shown, "%.3f" % worst, worst <= 1.0))
         return worst
 
     def markdown(self):
