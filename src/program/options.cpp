@@ -5,8 +5,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
-#include <sstream>
 #include <vector>
 
 #include "console/code_page.h"
@@ -166,9 +166,9 @@ console::Timing TimingNamed(std::string_view value) {
 
 // 20, or 21.84: a speed as the user would write it.
 std::string SpeedText(double wordsPerMinute) {
-    std::ostringstream text;
-    text << wordsPerMinute;
-    return text.str();
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", wordsPerMinute);
+    return text;
 }
 
 int SmallNumber(const OptionEntry& entry, std::string_view value) {
