@@ -141,8 +141,7 @@ TEST(CommandLineTest, OptionsAreLowerCaseWordsAndTheRestIsTheSet) {
         EXPECT_EQ(options.CommandLine, test.CommandLine);
     }
     EXPECT_NE(program::VersionText().find("vekmc1 "), std::string_view::npos);
-    const std::string help = program::HelpText();
-    for (const std::string_view text : {program::VersionText(), std::string_view(help)}) {
+    for (const std::string& text : {std::string(program::VersionText()), program::HelpText()}) {
         EXPECT_NE(text.find("GPL-2.0-or-later"), std::string_view::npos) << text;
     }
 }
