@@ -50,6 +50,8 @@ TEST(PracticeEndToEnd, ATwoGroupSessionIsRecordedAsShownAndReported) {
     session.Start(launch);
     ASSERT_TRUE(session.WaitForText("Press any key to start...")) << session.LastScreen().Dump();
     EXPECT_EQ(session.LastScreen().Text(3, 2, 20), "Lesson 3 of 40: KMUR");
+    // Sent in standard timing unless told otherwise, and the screen says at which speeds.
+    EXPECT_EQ(session.LastScreen().Text(4, 41, 39), "Characters at 20 WPM, spaced for 15 WPM");
     session.Type("x");
     ASSERT_TRUE(session.WaitForText("Group 1 of 2")) << session.LastScreen().Dump();
     ASSERT_TRUE(WaitForAnswer(session, 3)) << session.LastScreen().Dump();
@@ -95,6 +97,8 @@ TEST(PracticeEndToEnd, ATwoGroupSessionIsRecordedAsShownAndReported) {
     const std::string kept = ReadFile(state / "progress");
     EXPECT_EQ(kept.rfind("vekmc1 progress 1\n", 0), 0u) << kept;
     EXPECT_NE(kept.find(" lesson=3 sent=10 right="), std::string::npos) << kept;
+    EXPECT_NE(kept.find(" timing=standard speed=20 effective=15 check="), std::string::npos)
+        << kept;
 
     // The report, piped: plain text, and the terminal left alone.
     Session report;
