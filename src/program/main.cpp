@@ -108,7 +108,7 @@ practice::PracticeRequest PracticeRequestFrom(const program::Options& options) {
     request.Spacing = options.Spacing.value_or(practice::DefaultSpacing);
     request.GroupSpacing = options.GroupSpacing.value_or(practice::DefaultGroupSpacing);
     request.Seed = options.Seed;
-    request.TickSeconds = TickSeconds(options.Sound);
+    request.Sound = options.Sound;
     request.ProgressFolder = practice::ProgressFolder();
     request.StartedAt = practice::LocalTimeText(std::chrono::system_clock::now());
     return request;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <vector>
 
@@ -12,7 +13,6 @@
 #include "console/printable.h"
 #include "console/setup_error.h"
 #include "console/sound_settings.h"
-#include "morse/code_table.h"
 #include "practice/koch.h"
 #include "practice/session.h"
 
@@ -45,6 +45,8 @@ enum class Name {
     Pitch,
     Volume,
     Speed,
+    Timing,
+    Farnsworth,
     Output,
     Rate,
     Bitrate,
@@ -65,7 +67,7 @@ struct OptionEntry {
     Range Values{};     // for an option that takes a number
 };
 
-constexpr std::array<OptionEntry, 20> OptionEntries = {{
+constexpr std::array<OptionEntry, 22> OptionEntries = {{
     {"--help", Name::Help, false, 0},
     {"--version", Name::Version, false, 0},
     {"--practice", Name::Practice, false, 0},
@@ -82,6 +84,8 @@ constexpr std::array<OptionEntry, 20> OptionEntries = {{
     {"--pitch", Name::Pitch, true, Sounding, {200, 2000, " Hz"}},
     {"--volume", Name::Volume, true, Sounding, {1, 100, " percent"}},
     {"--speed", Name::Speed, true, Sounding, {5, 100, " words per minute"}},  // not only whole
+    {"--timing", Name::Timing, true, Sounding},
+    {"--farnsworth", Name::Farnsworth, true, Sounding, {5, 100, " words per minute"}},
     {"--output", Name::Output, true, Rendering},
     {"-o", Name::Output, true, Rendering},
     {"--rate", Name::Rate, true, Rendering, {8000, 192000, " Hz"}},
@@ -112,7 +116,8 @@ const OptionEntry* Find(std::string_view word) {
 std::string Quoted(std::string_view text) { return "'" + console::Printable(text) + "'"; }
 
 std::string SetRefusal(std::string_view given) {
-    return "--set takes the characters to practise, letters A to Z and figures 0 to 9, not " +
+    return "--set takes the characters to practise: letters A to Z, figures 0 to 9, the marks "
+           ". = , / ? and the prosigns' keys + ( <, not " +
            Quoted(given);
 }
 
@@ -152,6 +157,19 @@ double Speed(const OptionEntry& entry, std::string_view value) {
     return number;
 }
 
+console::Timing TimingNamed(std::string_view value) {
+    if (value == "standard") return console::Timing::Standard;
+    if (value == "program") return console::Timing::Program;
+    Refuse("--timing takes standard or program, not " + Quoted(value));
+}
+
+// 20, or 21.84: a speed as the user would write it.
+std::string SpeedText(double wordsPerMinute) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", wordsPerMinute);
+    return text;
+}
+
 int SmallNumber(const OptionEntry& entry, std::string_view value) {
     return static_cast<int>(WholeNumber(entry, value));
 }
@@ -171,7 +189,7 @@ std::string_view CharacterAt(std::string_view text, std::size_t index) {
 void RefuseSilentCharacters(std::string_view set) {
     for (std::size_t index = 0; index < set.size(); ++index) {
         const auto upper = static_cast<char>(std::toupper(static_cast<unsigned char>(set[index])));
-        if (set[index] == ' ' || morse::LookUp(std::string_view(&upper, 1))) continue;
+        if (set[index] == ' ' || practice::IsPracticeCharacter(upper)) continue;
         Refuse(SetRefusal(CharacterAt(set, index)));
     }
 }
@@ -206,6 +224,8 @@ void Take(Options& options, const OptionEntry& entry, std::string_view value) {
     case Name::Pitch: options.Sound.Pitch = SmallNumber(entry, value); break;
     case Name::Volume: options.Sound.Volume = SmallNumber(entry, value); break;
     case Name::Speed: options.Sound.Speed = Speed(entry, value); break;
+    case Name::Timing: options.Sound.Timing = TimingNamed(value); break;
+    case Name::Farnsworth: options.Sound.EffectiveSpeed = Speed(entry, value); break;
     case Name::Output:
         if (value.empty()) Refuse(std::string(entry.Word) + " takes the name of the file to write");
         options.Output = value;
@@ -235,6 +255,48 @@ void RefuseRepeats(const std::vector<Given>& given) {
             if (given[earlier].Option->Id != given[later].Option->Id) continue;
             Refuse(std::string(given[later].Option->Word) + " is given more than once");
         }
+    }
+}
+
+const Given* FindGiven(const std::vector<Given>& given, Name id) {
+    const auto found = std::find_if(given.begin(), given.end(),
+                                    [id](const Given& each) { return each.Option->Id == id; });
+    return found == given.end() ? nullptr : &*found;
+}
+
+bool IsGiven(const std::vector<Given>& given, Name id) { return FindGiven(given, id) != nullptr; }
+
+// The spacing levels are the program's own gaps, and Farnsworth stretches those of standard
+// timing, so each goes with its timing only. Copy practice keeps standard timing, at its own
+// speeds, unless the levels or --timing ask for the program's.
+void SettleTiming(Options& options, const std::vector<Given>& given) {
+    console::SoundSettings& sound = options.Sound;
+    const bool levels = IsGiven(given, Name::Spacing) || IsGiven(given, Name::GroupSpacing);
+    const bool farnsworth = IsGiven(given, Name::Farnsworth);
+    if (farnsworth && levels) {
+        Refuse("--farnsworth goes with standard timing, not with --spacing or --group-spacing");
+    }
+    const bool practising = options.What == Action::Practice;
+    if (!IsGiven(given, Name::Timing)) {
+        sound.Timing = practising && !levels ? console::Timing::Standard : console::Timing::Program;
+    }
+    const bool standard = sound.Timing == console::Timing::Standard;
+    if (standard && levels) {
+        Refuse(std::string(IsGiven(given, Name::Spacing) ? "--spacing" : "--group-spacing") +
+               " sets a gap of the program's own timing: it goes with --timing program");
+    }
+    if (!standard && farnsworth) Refuse("--farnsworth goes with --timing standard");
+    if (standard && practising) {
+        if (!sound.Speed) sound.Speed = practice::DefaultCharacterSpeed;
+        if (!farnsworth && *sound.Speed > practice::DefaultEffectiveSpeed) {
+            sound.EffectiveSpeed = practice::DefaultEffectiveSpeed;
+        }
+    }
+    const double characterSpeed = console::CharacterSpeed(sound);
+    if (farnsworth && *sound.EffectiveSpeed > characterSpeed) {
+        Refuse("--farnsworth takes an effective speed up to the character speed, " +
+               SpeedText(characterSpeed) + " words per minute, not " +
+               Quoted(FindGiven(given, Name::Farnsworth)->Value));
     }
 }
 
@@ -291,6 +353,7 @@ Options ParseOptions(int argc, const char* const* argv) {
     if (actions > 1)
         Refuse("only one of --practice, --progress, --render and --render-random at a time");
     CheckFits(options, given);
+    SettleTiming(options, given);
     if (options.Lesson && options.Set)
         Refuse("--practice takes --lesson N or --set CHARS, not both");
     if (options.What == Action::Render || options.What == Action::RenderRandom) {
@@ -315,6 +378,7 @@ std::string HelpText() {
     const console::SoundSettings sound;
     const auto range = [](Name id) { return RangeText(id); };
     const auto number = [](auto value) { return std::to_string(value); };
+    const auto speed = [](double value) { return SpeedText(value); };
     return "Usage: vekmc1 [SOUND-OPTIONS] [CHARACTER-SET]\n"
            "       vekmc1 --practice [--lesson N | --set CHARS] [PRACTICE-OPTIONS] "
            "[SOUND-OPTIONS]\n"
@@ -335,7 +399,7 @@ std::string HelpText() {
            "  --lesson N         lesson " +
            range(Name::Lesson) +
            " (default: the lesson reached so far)\n"
-           "  --set CHARS        practise these letters and figures instead of a lesson\n"
+           "  --set CHARS        practise these characters instead of a lesson\n"
            "  --group-size N     characters in a group, " +
            range(Name::GroupSize) + " (default " + number(defaults.GroupSize) +
            ")\n"
@@ -349,6 +413,11 @@ std::string HelpText() {
            range(Name::GroupSpacing) + " (default " + number(practice::DefaultGroupSpacing) +
            ")\n"
            "  --seed N           the same number gives the same groups again\n"
+           "A session sends standard timing, at --speed " +
+           speed(practice::DefaultCharacterSpeed) + " and --farnsworth " +
+           speed(practice::DefaultEffectiveSpeed) +
+           " unless told\n"
+           "otherwise; --spacing or --group-spacing keep the trainer's own rhythm instead.\n"
            "Type each group as you hear it; Enter, or the next group after a full answer,\n"
            "ends the answer. F9 ends the session early with its results; F10 quits.\n"
            "--progress prints the lesson reached, a chart of your recent sessions and the\n"
@@ -367,7 +436,7 @@ std::string HelpText() {
            "  --spacing N, --group-spacing N, --seed N as above; without a level, the gaps\n"
            "                           are one second each, as when the program starts\n"
            "\n"
-           "Sound options, for every screen and for rendering:\n"
+           "Sound options, for every screen, copy practice and rendering:\n"
            "  --pitch HZ         the tone, " +
            range(Name::Pitch) + " Hz (default " + number(sound.Pitch) +
            ")\n"
@@ -377,7 +446,19 @@ std::string HelpText() {
            "  --speed WPM        character speed, " +
            range(Name::Speed) +
            " words per minute (default 21.84,\n"
-           "                     one clock tick to a dot)\n"
+           "                     one clock tick to a dot; copy practice " +
+           speed(practice::DefaultCharacterSpeed) +
+           ")\n"
+           "  --timing TIMING    standard: International Morse, a dash of three dots, three\n"
+           "                     between characters and seven between words; program: the\n"
+           "                     trainer's own rhythm (the default, but for copy practice)\n"
+           "  --farnsworth WPM   the effective speed in standard timing, " +
+           range(Name::Farnsworth) +
+           " words per\n"
+           "                     minute and at most --speed: only the gaps between characters\n"
+           "                     and words stretch to it (copy practice: " +
+           speed(practice::DefaultEffectiveSpeed) +
+           ")\n"
            "\n"
            "Environment:\n"
            "  VEKMC1_AUDIO    auto (default), none, or wav:PATH to also record the sound\n"
