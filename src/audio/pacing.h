@@ -26,8 +26,11 @@ void PaceBuffers(ToneQueue& queue, CarryOn&& carryOn, Play&& play, Slept&& slept
     const auto period = duration_cast<steady_clock::duration>(
         duration<double>(static_cast<double>(PacedBufferFrames) / OutputSampleRate));
     auto next = steady_clock::now();
-    while (carryOn()) {
+    for (;;) {
+        // A stop and its wake may come between carryOn() and the count: read the count first,
+        // check after, so that the sleep below returns at once for such a wake.
         const std::uint32_t seen = queue.Wakeups();
+        if (!carryOn()) break;
         if (queue.Drained()) {
             queue.AwaitWakeup(seen);
             // The last block played covered up to next + period; the silence since then is
