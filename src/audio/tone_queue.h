@@ -14,9 +14,12 @@ struct QueuedNote {
     std::int64_t Frames;  // length in samples, from the running sum of ticks
 };
 
-// A single-producer, single-consumer ring of notes between the program thread and the audio
-// thread, with the renderer: a phase-continuous sine keyed with a raised-cosine rise and fall
-// that sit inside each tone, so the keying edges are where the schedule puts them.
+// A ring of notes with one producer, the program thread, and one consumer at a time, the audio
+// side: the sound device's callback or loop, or the thread paced by the system clock that plays
+// in its place. The hand-over between those two (DeviceFallback) lets the next begin only once
+// the last has finished, so the consumer's state is never touched by two threads at once. With
+// the renderer: a phase-continuous sine keyed with a raised-cosine rise and fall that sit inside
+// each tone, so the keying edges are where the schedule puts them.
 class ToneQueue {
 public:
     static constexpr std::size_t Capacity = 8;
@@ -60,7 +63,7 @@ public:
     // Any thread: something is queued or playing, or a flush waits to be acted on.
     bool HasWork() const noexcept;
 
-    // Audio thread only: no allocation, no locks, no I/O. It must finish in time.
+    // Audio side only: no allocation, no locks, no I/O. It must finish in time.
     void Render(std::span<float> out) noexcept;
     // For an output that need not fill every buffer: renders what is queued, up to the size of
     // out, and stops where the queue runs dry; gives the number of frames rendered. What comes
@@ -131,7 +134,7 @@ private:
     std::atomic<float> m_volume{1.0f};
     std::atomic<int> m_doorbell{-1};
 
-    // Audio thread state.
+    // The audio side's state: only the consumer of the moment touches it.
     std::uint32_t m_flushesSeen = 0;
     QueuedNote m_current{0, 0};
     std::int64_t m_position = 0;  // within the current note

@@ -29,7 +29,8 @@ TEST(PacingTest, AStopThatLandsJustAfterTheCheckStillEndsTheSleep) {
     std::promise<void> ended;
     std::future<void> end = ended.get_future();
     std::thread paced([&] {
-        audio::PaceBuffers(queue, carryOn, [] {}, [](std::int64_t) {});
+        audio::PaceBuffers(
+            queue, carryOn, [] {}, [](std::int64_t) {});
         ended.set_value();
     });
     // The hang is bounded here: a thread still asleep is woken once more so that it can be
