@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/output_factory.h"
-#include "audio/stderr_capture.h"
 #include "console/console.h"
 #include "console/setup_error.h"
 #include "console/signals.h"
@@ -30,6 +28,8 @@
 #include "program/start.h"
 #include "render/render.h"
 #include "shell/traps.h"
+#include "sound_outputs/output_factory.h"
+#include "sound_outputs/stderr_capture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "audio/doorbell.h"
+#include "sound_outputs/doorbell.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>

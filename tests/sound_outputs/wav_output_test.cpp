@@ -8,7 +8,7 @@
 #include <string>
 
 #include "audio/tone.h"
-#include "audio/wav_output.h"
+#include "sound_outputs/wav_output.h"
 #include "support/sleeping_waiter.h"
 #include "support/temporary_folder.h"
 

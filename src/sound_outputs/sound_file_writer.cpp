@@ -1,4 +1,4 @@
-#include "audio/sound_file_writer.h"
+#include "sound_outputs/sound_file_writer.h"
 
 // The one file that speaks to libsndfile.
 #include <sndfile.h>
@@ -13,9 +13,9 @@
 #include <optional>
 #include <vector>
 
-#include "audio/loaded_library.h"
 #include "console/printable.h"
 #include "console/setup_error.h"
+#include "sound_outputs/loaded_library.h"
 
 namespace audio {
 

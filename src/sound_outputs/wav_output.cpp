@@ -1,4 +1,4 @@
-#include "audio/wav_output.h"
+#include "sound_outputs/wav_output.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "audio/pacing.h"
 #include "audio/signal_block.h"
-#include "audio/sound_file_writer.h"
+#include "sound_outputs/sound_file_writer.h"
 
 namespace audio {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "audio/audio_output.h"
-#include "audio/audio_setting.h"
+#include "sound_outputs/audio_setting.h"
 
 namespace audio {
 

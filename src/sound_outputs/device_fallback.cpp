@@ -1,4 +1,4 @@
-#include "audio/device_fallback.h"
+#include "sound_outputs/device_fallback.h"
 
 #include "audio/tone_queue.h"
 

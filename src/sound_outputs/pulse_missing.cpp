@@ -1,5 +1,5 @@
-#include "audio/live_output.h"
-#include "audio/pulse_output.h"
+#include "sound_outputs/live_output.h"
+#include "sound_outputs/pulse_output.h"
 
 namespace audio {
 

@@ -1,10 +1,10 @@
-#include "audio/stream_feeder.h"
+#include "sound_outputs/stream_feeder.h"
 
 #include <algorithm>
 
-#include "audio/device_fallback.h"
 #include "audio/tone_queue.h"
 #include "console/trace.h"
+#include "sound_outputs/device_fallback.h"
 
 namespace audio {
 

@@ -1,4 +1,4 @@
-#include "audio/stderr_capture.h"
+#include "sound_outputs/stderr_capture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -3,8 +3,8 @@
 #include <array>
 #include <chrono>
 
-#include "audio/device_fallback.h"
 #include "audio/tone_queue.h"
+#include "sound_outputs/device_fallback.h"
 
 namespace {
 

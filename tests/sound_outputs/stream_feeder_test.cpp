@@ -1,4 +1,4 @@
-#include "audio/stream_feeder.h"
+#include "sound_outputs/stream_feeder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/device_fallback.h"
 #include "audio/tone_queue.h"
+#include "sound_outputs/device_fallback.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "audio/pulse_output.h"
+#include "sound_outputs/pulse_output.h"
 
 // The one file that speaks to libpulse.
 #include <pulse/pulseaudio.h>
@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "audio/audio_output.h"
-#include "audio/device_fallback.h"
-#include "audio/doorbell.h"
-#include "audio/live_output.h"
-#include "audio/loaded_library.h"
-#include "audio/stream_feeder.h"
 #include "audio/tone_queue.h"
 #include "console/trace.h"
+#include "sound_outputs/device_fallback.h"
+#include "sound_outputs/doorbell.h"
+#include "sound_outputs/live_output.h"
+#include "sound_outputs/loaded_library.h"
+#include "sound_outputs/stream_feeder.h"
 
 namespace audio {
 

@@ -1,16 +1,16 @@
-#include "audio/live_output.h"
+#include "sound_outputs/live_output.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
 
-#include "audio/device_fallback.h"
 #include "audio/pacing.h"
 #include "audio/signal_block.h"
 #include "audio/tone_queue.h"
 #include "console/trace.h"
 #include "console/waiter.h"
+#include "sound_outputs/device_fallback.h"
 
 namespace audio {
 

@@ -1,4 +1,4 @@
-#include "audio/audio_setting.h"
+#include "sound_outputs/audio_setting.h"
 
 #include "console/printable.h"
 #include "console/setup_error.h"

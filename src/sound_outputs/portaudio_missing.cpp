@@ -1,5 +1,5 @@
-#include "audio/live_output.h"
-#include "audio/portaudio_stream.h"
+#include "sound_outputs/live_output.h"
+#include "sound_outputs/portaudio_stream.h"
 
 namespace audio {
 

@@ -1,13 +1,13 @@
-#include "audio/output_factory.h"
+#include "sound_outputs/output_factory.h"
 
 #include <string>
 
-#include "audio/live_output.h"
 #include "audio/paced_output.h"
-#include "audio/portaudio_stream.h"
-#include "audio/pulse_output.h"
-#include "audio/wav_output.h"
 #include "console/waiter.h"
+#include "sound_outputs/live_output.h"
+#include "sound_outputs/portaudio_stream.h"
+#include "sound_outputs/pulse_output.h"
+#include "sound_outputs/wav_output.h"
 
 namespace audio {
 

@@ -1,4 +1,4 @@
-#include "audio/portaudio_stream.h"
+#include "sound_outputs/portaudio_stream.h"
 
 // The one file that speaks to PortAudio. The library is loaded only when it is wanted: it
 // brings ALSA's and JACK's libraries with it, more memory than the rest of the program.
@@ -17,14 +17,14 @@
 #include <thread>
 
 #include "audio/audio_output.h"
-#include "audio/device_fallback.h"
-#include "audio/doorbell.h"
-#include "audio/live_output.h"
-#include "audio/loaded_library.h"
-#include "audio/stream_feeder.h"
 #include "audio/tone_queue.h"
 #include "console/trace.h"
 #include "console/waiter.h"
+#include "sound_outputs/device_fallback.h"
+#include "sound_outputs/doorbell.h"
+#include "sound_outputs/live_output.h"
+#include "sound_outputs/loaded_library.h"
+#include "sound_outputs/stream_feeder.h"
 
 namespace audio {
 

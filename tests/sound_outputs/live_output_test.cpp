@@ -1,4 +1,4 @@
-#include "audio/live_output.h"
+#include "sound_outputs/live_output.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "audio/device_fallback.h"
 #include "audio/tone_queue.h"
+#include "sound_outputs/device_fallback.h"
 
 namespace {
 
