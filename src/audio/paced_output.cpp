@@ -12,9 +12,10 @@ namespace {
 
 class SilentOutput final : public AudioOutput {
 public:
-    explicit SilentOutput(std::string note) : m_queue(OutputSampleRate), m_note(std::move(note)) {
+    SilentOutput(std::string note, const SoundClock& clock)
+        : m_queue(OutputSampleRate), m_note(std::move(note)) {
         ScopedSignalBlock block;
-        m_thread = std::thread([this] { PlayPaced(m_queue, m_stop); });
+        m_thread = std::thread([this, &clock] { PlayPaced(m_queue, clock, m_stop); });
     }
 
     ~SilentOutput() override {
@@ -36,8 +37,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> OpenSilentOutput(std::string note) {
-    return std::make_unique<SilentOutput>(std::move(note));
+std::unique_ptr<AudioOutput> OpenSilentOutput(std::string note, const SoundClock& clock) {
+    return std::make_unique<SilentOutput>(std::move(note), clock);
 }
 
 }  // namespace audio

@@ -19,9 +19,6 @@ constexpr int LowestFrequency = 37;
 constexpr int HighestFrequency = 32767;
 constexpr float LongestTicks = 65535.5f;
 constexpr auto LongestWait = std::chrono::milliseconds(250);
-// While a StopSound is not yet acted on, the progress still counts the dropped notes, so it
-// cannot say when room is due; the audio side acts within one buffer.
-constexpr auto FlushWait = std::chrono::milliseconds(1);
 }  // namespace
 
 ToneService::ToneService(ToneQueue& queue, console::Waiter& waiter,
@@ -87,13 +84,25 @@ std::int64_t ToneService::NearlyDone() const {
     return std::max(m_nearlyDone, m_queue.BlockFrames());
 }
 
+// While a StopSound is not yet acted on, the progress still counts the dropped notes, so it
+// cannot say when room is due; the audio side comes round to the flush within one of its
+// blocks, so that is how long the wait lasts before it looks again. An output that has not
+// consumed anything yet (a device still opening) acts on it only once it starts.
+Clock::duration ToneService::UntilFlushActedOn() const {
+    const std::int64_t block = m_queue.BlockFrames();
+    if (block == 0) return LongestWait;
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(block) / m_queue.SampleRate()));
+}
+
+Clock::duration ToneService::UntilRoom() const {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+        static_cast<double>(FramesUntilRoom()) / m_queue.SampleRate()));
+}
+
 void ToneService::WaitForRoom() {
     while (m_queue.FlushPending() || !HasRoom()) {
-        const auto wait =
-            m_queue.FlushPending()
-                ? std::chrono::duration_cast<Clock::duration>(FlushWait)
-                : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                      static_cast<double>(FramesUntilRoom()) / m_queue.SampleRate()));
+        const auto wait = m_queue.FlushPending() ? UntilFlushActedOn() : UntilRoom();
         m_waiter.WaitUntil(
             m_waiter.Now() + std::min<Clock::duration>(wait + Clock::duration(1), LongestWait),
             console::WaitReason::Tone);

@@ -7,6 +7,7 @@
 #include "audio/tone_queue.h"
 #include "console/clock_tick.h"
 #include "console/tone_player.h"
+#include "console/waiter.h"
 
 namespace console {
 class Waiter;
@@ -35,6 +36,8 @@ private:
     bool HasRoom() const;
     std::int64_t NearlyDone() const;
     std::int64_t FramesUntilRoom() const;
+    console::Clock::duration UntilRoom() const;
+    console::Clock::duration UntilFlushActedOn() const;
     void WaitForRoom();
     std::int64_t NextLength(console::ClockTick duration);
 

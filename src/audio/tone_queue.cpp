@@ -50,8 +50,7 @@ void ToneQueue::Flush() {
 }
 
 void ToneQueue::Wake() noexcept {
-    m_wakeups.fetch_add(1, std::memory_order_release);
-    m_wakeups.notify_all();
+    m_wakeUps.Wake();
     if (const int doorbell = m_doorbell.load(std::memory_order_acquire); doorbell >= 0) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(doorbell, &one, sizeof one);

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "audio/wake_word.h"
+
 namespace audio {
 
 struct QueuedNote {
@@ -77,14 +79,12 @@ public:
     bool Drained() const noexcept;
     // Audio side: no tone is sounding, so a hand-over now is not heard.
     bool InSilence() const noexcept { return m_framesLeft == 0 || m_current.Frequency == 0; }
-    // Read the count before asking Drained; AwaitWakeup then returns at once if a note or a
-    // flush came in between.
-    std::uint32_t Wakeups() const noexcept { return m_wakeups.load(std::memory_order_acquire); }
-    void AwaitWakeup(std::uint32_t seen) const noexcept {
-        m_wakeups.wait(seen, std::memory_order_acquire);
-    }
-    // Any thread: ends an AwaitWakeup (Push and Flush call it themselves), and rings the
-    // doorbell when one is set.
+    // What a thread of the audio side sleeps on while it waits for a note or a flush: read its
+    // count before asking Drained or HasWork (AwaitUntil does), and a note or a flush that comes
+    // in between ends the sleep at once.
+    const WakeWord& WakeUps() const noexcept { return m_wakeUps; }
+    // Any thread: ends those sleeps (Push and Flush call it themselves), and rings the doorbell
+    // when one is set.
     void Wake() noexcept;
     // A descriptor (an eventfd) that every Wake writes to, for an output that waits in poll;
     // -1 for none. Set it before notes come, clear it before the descriptor closes.
@@ -130,7 +130,7 @@ private:
     std::atomic<std::uint64_t> m_progress{0};
     std::atomic<std::int64_t> m_framesConsumed{0};
     std::atomic<std::int64_t> m_blockFrames{0};
-    std::atomic<std::uint32_t> m_wakeups{0};
+    WakeWord m_wakeUps;
     std::atomic<float> m_volume{1.0f};
     std::atomic<int> m_doorbell{-1};
 

@@ -18,7 +18,10 @@ bool DeviceFallback::BeginRender(bool deviceAsked) noexcept {
     return false;
 }
 
-void DeviceFallback::EndRender() noexcept { m_rendering.store(false); }
+void DeviceFallback::EndRender() noexcept {
+    m_rendering.store(false);
+    if (m_renderEnded != nullptr && m_takenOver.load()) m_renderEnded->Wake();
+}
 
 void DeviceFallback::DeviceStopped() noexcept { m_deviceStopped.store(true); }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "audio/wake_word.h"
 #include "console/waiter.h"
 
 namespace audio {
@@ -26,7 +27,10 @@ public:
     static constexpr auto LookEvery = std::chrono::milliseconds(100);
     static constexpr auto StallLimit = std::chrono::milliseconds(1500);
 
-    explicit DeviceFallback(const ToneQueue& queue) : m_queue(queue) {}
+    // A render that ends after the queue was taken over wakes renderEnded, when given: the
+    // watcher waits on it before it plays the queue itself.
+    explicit DeviceFallback(const ToneQueue& queue, const WakeWord* renderEnded = nullptr)
+        : m_queue(queue), m_renderEnded(renderEnded) {}
     DeviceFallback(const DeviceFallback&) = delete;
     DeviceFallback& operator=(const DeviceFallback&) = delete;
 
@@ -56,6 +60,7 @@ public:
 
 private:
     const ToneQueue& m_queue;
+    const WakeWord* m_renderEnded;
     // Sequentially consistent on purpose: the callback marks itself rendering before it
     // reads the hand-over, and the watcher sets the hand-over before it reads the mark, so
     // at least one of them sees the other.

@@ -1,6 +1,5 @@
 #include "sound_outputs/live_output.h"
 
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -8,6 +7,7 @@
 #include "audio/pacing.h"
 #include "audio/signal_block.h"
 #include "audio/tone_queue.h"
+#include "audio/wake_word.h"
 #include "console/trace.h"
 #include "console/waiter.h"
 #include "sound_outputs/device_fallback.h"
@@ -23,13 +23,15 @@ enum class Opening { Under, Open, Failed, TimedOut };
 // What the output's threads share. A thread left behind in a sound library holds it too, so
 // it stays valid for as long as any of them may touch it.
 struct Core {
-    Core() : Queue(OutputSampleRate), Fallback(Queue) {}
+    Core() : Queue(OutputSampleRate), Fallback(Queue, &Changed) {}
 
+    // Woken when the opener ends, when the output stops, and when a render that a hand-over
+    // waits for ends.
+    WakeWord Changed;
     ToneQueue Queue;
     DeviceFallback Fallback;
-    std::mutex Mutex;
-    std::condition_variable Changed;
-    std::atomic<bool> Stop{false};  // set under the mutex, so that a wait on Changed sees it
+    std::mutex Mutex;  // for what follows
+    std::atomic<bool> Stop{false};
     Opening State = Opening::Under;
     bool OpenerFinished = false;
     std::string WhyNot;
@@ -40,21 +42,19 @@ struct Core {
 // Work not done by then goes on by itself, holding what it was given.
 bool RunWithin(std::function<void()> work, Clock::duration limit) {
     struct Done {
-        std::mutex Mutex;
-        std::condition_variable Changed;
-        bool Finished = false;
+        WakeWord Changed;
+        std::atomic<bool> Finished{false};
     };
     auto done = std::make_shared<Done>();
     ScopedSignalBlock block;
     std::thread thread([done, work = std::move(work)] {
         work();
-        const std::lock_guard lock(done->Mutex);
-        done->Finished = true;
-        done->Changed.notify_all();
+        done->Finished.store(true);
+        done->Changed.Wake();
     });
-    std::unique_lock lock(done->Mutex);
-    if (done->Changed.wait_for(lock, limit, [&] { return done->Finished; })) {
-        lock.unlock();
+    const SoundClock& clock = SystemClock();
+    if (AwaitUntil(clock, done->Changed, clock.Now() + limit,
+                   [&] { return done->Finished.load(); })) {
         thread.join();
         return true;
     }
@@ -70,8 +70,11 @@ std::string Seconds(std::chrono::milliseconds time) {
 
 class LiveOutput final : public AudioOutput {
 public:
-    LiveOutput(DeviceOpener opener, LiveLimits limits)
-        : m_core(std::make_shared<Core>()), m_opener(std::move(opener)), m_limits(limits) {}
+    LiveOutput(DeviceOpener opener, LiveLimits limits, const SoundClock& clock)
+        : m_core(std::make_shared<Core>()),
+          m_opener(std::move(opener)),
+          m_limits(limits),
+          m_clock(clock) {}
 
     void Begin() override {
         if (m_begun) return;
@@ -80,17 +83,21 @@ public:
         m_opening = std::thread([core = m_core, opener = std::move(m_opener)] {
             std::string whyNot;
             std::unique_ptr<LiveDevice> device = opener(core->Queue, core->Fallback, whyNot);
-            std::unique_lock lock(core->Mutex);
-            if (core->State == Opening::Under && !core->Stop.load()) {
-                core->State = device ? Opening::Open : Opening::Failed;
-                core->WhyNot = std::move(whyNot);
-                core->Device = std::move(device);
+            {
+                const std::lock_guard lock(core->Mutex);
+                if (core->State == Opening::Under && !core->Stop.load()) {
+                    core->State = device ? Opening::Open : Opening::Failed;
+                    core->WhyNot = std::move(whyNot);
+                    core->Device = std::move(device);
+                }
             }
-            lock.unlock();
+            core->Changed.Wake();
             device.reset();  // one that came too late: the program went on without it
-            lock.lock();
-            core->OpenerFinished = true;
-            core->Changed.notify_all();
+            {
+                const std::lock_guard lock(core->Mutex);
+                core->OpenerFinished = true;
+            }
+            core->Changed.Wake();
         });
         m_watcher = std::thread([this] { Watch(); });
     }
@@ -104,21 +111,21 @@ public:
         m_closed = true;
         if (!m_begun) return true;
         Core& core = *m_core;
-        {
-            const std::lock_guard lock(core.Mutex);
-            core.Stop.store(true);
-        }
-        core.Changed.notify_all();
+        core.Stop.store(true);
+        core.Changed.Wake();
         core.Queue.Wake();
         m_watcher.join();
         // An opener still inside the library gets the close limit to come out; one that does
         // not is left there, and closes what it brings itself.
+        const SoundClock& clock = SystemClock();
+        const bool openerFinished =
+            AwaitUntil(clock, core.Changed, clock.Now() + m_limits.Close, [&] {
+                const std::lock_guard lock(core.Mutex);
+                return core.OpenerFinished;
+            });
         std::unique_ptr<LiveDevice> device;
-        bool openerFinished = false;
         {
-            std::unique_lock lock(core.Mutex);
-            openerFinished =
-                core.Changed.wait_for(lock, m_limits.Close, [&] { return core.OpenerFinished; });
+            const std::lock_guard lock(core.Mutex);
             device = std::move(core.Device);
         }
         m_closedInTime = openerFinished;
@@ -160,34 +167,32 @@ private:
 
     void Watch() {
         Core& core = *m_core;
+        AwaitUntil(m_clock, core.Changed, m_clock.Now() + m_limits.Open, [&] {
+            const std::lock_guard lock(core.Mutex);
+            return core.State != Opening::Under || Stopping();
+        });
+        if (Stopping()) return;
+        bool open = false;
         {
-            std::unique_lock lock(core.Mutex);
-            core.Changed.wait_for(lock, m_limits.Open,
-                                  [&] { return core.State != Opening::Under || Stopping(); });
-            if (Stopping()) return;
+            const std::lock_guard lock(core.Mutex);
             if (core.State == Opening::Under) core.State = Opening::TimedOut;
             if (core.State == Opening::TimedOut) console::trace::AudioEvent("device-silent");
-            if (core.State != Opening::Open) {
-                lock.unlock();
-                PlayPaced(core.Queue, core.Stop);
-                return;
-            }
+            open = core.State == Opening::Open;
+        }
+        if (!open) {
+            PlayPaced(core.Queue, m_clock, core.Stop);
+            return;
         }
         while (!Stopping()) {
-            if (!core.Queue.HasWork() && !core.Fallback.TakenOver()) {
-                // Nothing to watch until a note comes: no wake-ups while the program waits.
-                const std::uint32_t seen = core.Queue.Wakeups();
-                if (!core.Queue.HasWork() && !Stopping()) core.Queue.AwaitWakeup(seen);
-                continue;
+            // Nothing to watch until a note comes: no wake-ups while the program waits.
+            AwaitUntil(m_clock, core.Queue.WakeUps(), NoDeadline, [&] {
+                return core.Queue.HasWork() || core.Fallback.TakenOver() || Stopping();
+            });
+            if (AwaitUntil(m_clock, core.Changed, m_clock.Now() + DeviceFallback::LookEvery,
+                           [&] { return Stopping(); })) {
+                return;
             }
-            {
-                std::unique_lock lock(core.Mutex);
-                if (core.Changed.wait_for(lock, DeviceFallback::LookEvery,
-                                          [&] { return Stopping(); })) {
-                    return;
-                }
-            }
-            if (core.Fallback.Look(Clock::now()) == DeviceFallback::Turn::TakeOver) {
+            if (core.Fallback.Look(m_clock.Now()) == DeviceFallback::Turn::TakeOver) {
                 console::trace::AudioEvent("device-stalled");
                 PlayInstead();
             }
@@ -197,16 +202,16 @@ private:
     // Plays the queue silently until the device asks for it again, or the output closes.
     void PlayInstead() {
         Core& core = *m_core;
-        while (!core.Fallback.Owned()) {
-            if (Stopping()) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        auto nextLook = Clock::now() + DeviceFallback::LookEvery;
+        // A render under way at the hand-over ends first; its end wakes Changed.
+        AwaitUntil(m_clock, core.Changed, NoDeadline,
+                   [&] { return core.Fallback.Owned() || Stopping(); });
+        if (Stopping()) return;
+        auto nextLook = m_clock.Now() + DeviceFallback::LookEvery;
         bool deviceBack = false;
         bool handedBack = false;
-        PlayPacedWhile(core.Queue, [&] {
+        PlayPacedWhile(core.Queue, m_clock, [&] {
             if (Stopping()) return false;
-            const auto now = Clock::now();
+            const auto now = m_clock.Now();
             if (!deviceBack && now >= nextLook) {
                 nextLook = now + DeviceFallback::LookEvery;
                 deviceBack = core.Fallback.Look(now) == DeviceFallback::Turn::DeviceBack;
@@ -227,6 +232,7 @@ private:
     std::shared_ptr<Core> m_core;
     DeviceOpener m_opener;
     LiveLimits m_limits;
+    const SoundClock& m_clock;
     std::thread m_opening;
     std::thread m_watcher;
     bool m_begun = false;
@@ -236,8 +242,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> OpenLiveOutput(DeviceOpener opener, LiveLimits limits) {
-    return std::make_unique<LiveOutput>(std::move(opener), limits);
+std::unique_ptr<AudioOutput> OpenLiveOutput(DeviceOpener opener, LiveLimits limits,
+                                            const SoundClock& clock) {
+    return std::make_unique<LiveOutput>(std::move(opener), limits, clock);
 }
 
 }  // namespace audio

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/audio_output.h"
+#include "audio/wake_word.h"
 
 namespace audio {
 
@@ -35,6 +36,9 @@ struct LiveLimits {
 // watcher plays the queue at the system clock's pace (silently) when the device does not open
 // within the open limit, or fails or stalls during the run, and hands it back to a device that
 // plays again. Close waits for the device's close at most the close limit.
-std::unique_ptr<AudioOutput> OpenLiveOutput(DeviceOpener opener, LiveLimits limits = {});
+// The watcher keeps its pace and its looks by the clock; the limits on the library are in real
+// time whatever the clock.
+std::unique_ptr<AudioOutput> OpenLiveOutput(DeviceOpener opener, LiveLimits limits = {},
+                                            const SoundClock& clock = SystemClock());
 
 }  // namespace audio

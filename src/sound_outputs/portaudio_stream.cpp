@@ -2,6 +2,7 @@
 
 // The one file that speaks to PortAudio. The library is loaded only when it is wanted: it
 // brings ALSA's and JACK's libraries with it, more memory than the rest of the program.
+#include <fcntl.h>
 #include <poll.h>
 #include <portaudio.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -18,10 +20,10 @@
 
 #include "audio/audio_output.h"
 #include "audio/tone_queue.h"
+#include "audio/wake_word.h"
 #include "console/trace.h"
 #include "console/waiter.h"
 #include "sound_outputs/device_fallback.h"
-#include "sound_outputs/doorbell.h"
 #include "sound_outputs/live_output.h"
 #include "sound_outputs/loaded_library.h"
 #include "sound_outputs/stream_feeder.h"
@@ -36,7 +38,6 @@ constexpr unsigned long DeviceBufferFrames = 256;
 // While the stream plays, how often the control thread looks whether the queue ran dry.
 constexpr auto DryLookEvery = std::chrono::milliseconds(250);
 constexpr auto TrialLimit = std::chrono::milliseconds(1000);
-constexpr auto TrialLookEvery = std::chrono::milliseconds(5);
 
 // The entry points, found once in the loaded library.
 struct PortAudio {
@@ -82,38 +83,48 @@ const PortAudio* LoadPortAudio(std::string& whyNot) {
 // PortAudio's ALSA layer ends the whole process with an assertion on some broken ALSA
 // configurations (a missing file named by ALSA_CONFIG_PATH among them), so its start is first
 // tried in a child process, which may die of it; a child that does not answer in time (a
-// sound server that is stopped) is ended.
+// sound server that is stopped) is ended. The child's end closes its end of a pipe, which is
+// what the parent waits on, in poll, until the deadline.
 bool StartsInAChild(const PortAudio& library, std::string& whyNot) {
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0) return true;  // no way to wait for a trial: go ahead
     const pid_t child = ::fork();
-    if (child < 0) return true;  // no way to try first: go ahead
     if (child == 0) {
+        ::close(ends[0]);
         const PaError error = library.Initialize();
         if (error == paNoError) library.Terminate();
         ::_exit(error == paNoError ? 0 : 1);
     }
-    const auto deadline = Clock::now() + TrialLimit;
-    for (;;) {
-        int status = 0;
-        if (::waitpid(child, &status, WNOHANG) == child) {
-            if (!WIFSIGNALED(status))
-                return true;  // a failure of its own is told by the real start
-            whyNot = std::string("PortAudio died of the ALSA configuration: ") +
-                     ::strsignal(WTERMSIG(status));
-            return false;
-        }
-        if (Clock::now() >= deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            whyNot = "PortAudio's device did not answer";
-            return false;
-        }
-        std::this_thread::sleep_for(TrialLookEvery);
+    ::close(ends[1]);
+    if (child < 0) {
+        ::close(ends[0]);
+        return true;
     }
+    const auto deadline = Clock::now() + TrialLimit;
+    pollfd ended{ends[0], POLLIN, 0};
+    int ready = 0;
+    do {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        ready = ::poll(&ended, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    } while (ready < 0 && errno == EINTR);
+    ::close(ends[0]);
+    int status = 0;
+    // A child that has not ended by now never will by itself; one that has is reaped at once.
+    if (::waitpid(child, &status, WNOHANG) != child) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        whyNot = "PortAudio's device did not answer";
+        return false;
+    }
+    if (!WIFSIGNALED(status)) return true;  // a failure of its own is told by the real start
+    whyNot =
+        std::string("PortAudio died of the ALSA configuration: ") + ::strsignal(WTERMSIG(status));
+    return false;
 }
 
 // The device plays the queue from its callback. A control thread starts the stream when a
 // note comes and stops it after a short silence, and opens a new stream when the device ended
-// the old one; it waits on the queue's doorbell, so a stopped stream costs no wake-ups.
+// the old one; it sleeps on the queue's wakes, so a stopped stream costs no wake-ups.
 class PortAudioStream final : public LiveDevice {
 public:
     PortAudioStream(const PortAudio& library, ToneQueue& queue, DeviceFallback& fallback)
@@ -122,10 +133,9 @@ public:
     ~PortAudioStream() override {
         if (m_control.joinable()) {
             m_stopping.store(true, std::memory_order_release);
-            m_doorbell.Ring();
+            m_queue.Wake();
             m_control.join();
         }
-        m_queue.SetDoorbell(-1);
         CloseStream();
         if (m_initialised) m_library.Terminate();
     }
@@ -139,8 +149,7 @@ public:
             return false;
         }
         m_initialised = true;
-        if (!m_doorbell.Works() || !OpenStream(whyNot)) return false;
-        m_queue.SetDoorbell(m_doorbell.Descriptor());
+        if (!OpenStream(whyNot)) return false;
         console::trace::Mark("device", "portaudio");
         m_control = std::thread([this] { Control(); });
         return true;
@@ -203,20 +212,19 @@ private:
         if (device.m_stopRequested.load(std::memory_order_acquire)) return;
         device.m_ended.store(true, std::memory_order_release);
         device.m_fallback.DeviceStopped();
-        device.m_doorbell.Ring();
+        device.m_queue.Wake();
     }
 
     void Control() {
+        const WakeWord& wakes = m_queue.WakeUps();
+        const SoundClock& clock = SystemClock();
         // When the queue ran dry; the time point is the epoch while it has work.
         Clock::time_point dryFrom{};
         for (;;) {
-            pollfd doorbell{m_doorbell.Descriptor(), POLLIN, 0};
-            const int timeout = m_running ? static_cast<int>(DryLookEvery.count()) : -1;
-            ::poll(&doorbell, 1, timeout);
-            m_doorbell.Answer();
+            const std::uint32_t seen = wakes.Count();
             if (m_stopping.load(std::memory_order_acquire)) return;
             if (m_ended.exchange(false, std::memory_order_acq_rel)) Reopen();
-            const auto now = Clock::now();
+            const auto now = clock.Now();
             if (m_queue.HasWork()) {
                 dryFrom = {};
                 if (!m_running && m_stream != nullptr) Start();
@@ -230,6 +238,7 @@ private:
                     dryFrom = {};
                 }
             }
+            clock.Sleep(wakes, seen, m_running ? clock.Now() + DryLookEvery : NoDeadline);
         }
     }
 
@@ -251,7 +260,6 @@ private:
     ToneQueue& m_queue;
     DeviceFallback& m_fallback;
     PaStream* m_stream = nullptr;
-    Doorbell m_doorbell;
     bool m_initialised = false;
     bool m_running = false;  // control thread only
     std::atomic<bool> m_stopping{false};

@@ -25,10 +25,10 @@ void WriteSilence(SoundFileWriter& wav, std::int64_t frames) {
 
 class WavOutput final : public AudioOutput {
 public:
-    explicit WavOutput(const std::string& path)
+    WavOutput(const std::string& path, const SoundClock& clock)
         : m_queue(OutputSampleRate), m_wav(path, OutputSampleRate) {
         ScopedSignalBlock block;
-        m_thread = std::thread([this] { Run(); });
+        m_thread = std::thread([this, &clock] { Run(clock); });
     }
 
     ~WavOutput() override {
@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    void Run() {
+    void Run(const SoundClock& clock) {
         std::array<float, PacedBufferFrames> buffer{};
         m_queue.NoteBlockFrames(PacedBufferFrames);  // before the first note can be waited on
         const auto record = [&] {
@@ -53,7 +53,7 @@ private:
             m_wav.Write(buffer);
         };
         PaceBuffers(
-            m_queue, [this] { return !m_stop.load(std::memory_order_acquire); }, record,
+            m_queue, clock, [this] { return !m_stop.load(std::memory_order_acquire); }, record,
             [&](std::int64_t frames) { WriteSilence(m_wav, frames); });
         // What was queued before the end is still part of the recording, to its last note.
         record();
@@ -67,8 +67,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> OpenWavOutput(const std::string& path) {
-    return std::make_unique<WavOutput>(path);
+std::unique_ptr<AudioOutput> OpenWavOutput(const std::string& path, const SoundClock& clock) {
+    return std::make_unique<WavOutput>(path, clock);
 }
 
 }  // namespace audio

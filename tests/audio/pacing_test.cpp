@@ -30,7 +30,7 @@ TEST(PacingTest, AStopThatLandsJustAfterTheCheckStillEndsTheSleep) {
     std::future<void> end = ended.get_future();
     std::thread paced([&] {
         audio::PaceBuffers(
-            queue, carryOn, [] {}, [](std::int64_t) {});
+            queue, audio::SystemClock(), carryOn, [] {}, [](std::int64_t) {});
         ended.set_value();
     });
     // The hang is bounded here: a thread still asleep is woken once more so that it can be
