@@ -44,8 +44,8 @@ void WakeWord::SleepWhile(std::uint32_t seen, TimePoint deadline) const noexcept
         Futex(m_count, FUTEX_WAIT_BITSET_PRIVATE, seen, nullptr);
         return;
     }
-    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        deadline.time_since_epoch());
+    const auto since =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
     if (since.count() <= 0) return;
     const timespec until{static_cast<std::time_t>(since.count() / 1'000'000'000),
                          static_cast<long>(since.count() % 1'000'000'000)};

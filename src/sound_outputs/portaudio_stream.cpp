@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstring>
-#include <optional>
 #include <span>
 #include <thread>
 
@@ -55,29 +55,23 @@ struct PortAudio {
     decltype(&Pa_GetStreamInfo) StreamInfo;
 };
 
+constexpr std::array<EntryPoint<PortAudio>, 12> PortAudioEntryPoints = {{
+    {"Pa_Initialize", Bind<&PortAudio::Initialize>},
+    {"Pa_Terminate", Bind<&PortAudio::Terminate>},
+    {"Pa_GetErrorText", Bind<&PortAudio::ErrorText>},
+    {"Pa_GetDefaultOutputDevice", Bind<&PortAudio::DefaultOutputDevice>},
+    {"Pa_GetDeviceInfo", Bind<&PortAudio::DeviceInfo>},
+    {"Pa_OpenStream", Bind<&PortAudio::OpenStream>},
+    {"Pa_SetStreamFinishedCallback", Bind<&PortAudio::SetFinishedCallback>},
+    {"Pa_StartStream", Bind<&PortAudio::StartStream>},
+    {"Pa_StopStream", Bind<&PortAudio::StopStream>},
+    {"Pa_AbortStream", Bind<&PortAudio::AbortStream>},
+    {"Pa_CloseStream", Bind<&PortAudio::CloseStream>},
+    {"Pa_GetStreamInfo", Bind<&PortAudio::StreamInfo>},
+}};
+
 const PortAudio* LoadPortAudio(std::string& whyNot) {
-    static std::optional<PortAudio> loaded;
-    if (loaded) return &*loaded;
-    const LoadedLibrary library("libportaudio.so.2", "PortAudio", whyNot);
-    if (!library.Loaded()) return nullptr;
-    PortAudio entry{};
-    if (!library.Find("Pa_Initialize", entry.Initialize) ||
-        !library.Find("Pa_Terminate", entry.Terminate) ||
-        !library.Find("Pa_GetErrorText", entry.ErrorText) ||
-        !library.Find("Pa_GetDefaultOutputDevice", entry.DefaultOutputDevice) ||
-        !library.Find("Pa_GetDeviceInfo", entry.DeviceInfo) ||
-        !library.Find("Pa_OpenStream", entry.OpenStream) ||
-        !library.Find("Pa_SetStreamFinishedCallback", entry.SetFinishedCallback) ||
-        !library.Find("Pa_StartStream", entry.StartStream) ||
-        !library.Find("Pa_StopStream", entry.StopStream) ||
-        !library.Find("Pa_AbortStream", entry.AbortStream) ||
-        !library.Find("Pa_CloseStream", entry.CloseStream) ||
-        !library.Find("Pa_GetStreamInfo", entry.StreamInfo)) {
-        whyNot = "PortAudio is not usable";
-        return nullptr;
-    }
-    loaded = entry;
-    return &*loaded;
+    return LoadLibraryOnce("libportaudio.so.2", "PortAudio", PortAudioEntryPoints, whyNot);
 }
 
 // PortAudio's ALSA layer ends the whole process with an assertion on some broken ALSA

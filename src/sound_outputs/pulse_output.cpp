@@ -4,9 +4,9 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
-#include <optional>
 #include <thread>
 
 #include "audio/audio_output.h"
@@ -63,7 +63,44 @@ struct Library {
     decltype(&pa_strerror) Strerror;
 };
 
-std::optional<Library> g_library;
+constexpr std::array<EntryPoint<Library>, 34> PulseEntryPoints = {{
+    {"pa_context_connect", Bind<&Library::ContextConnect>},
+    {"pa_context_disconnect", Bind<&Library::ContextDisconnect>},
+    {"pa_context_errno", Bind<&Library::ContextErrno>},
+    {"pa_context_get_state", Bind<&Library::ContextGetState>},
+    {"pa_context_new_with_proplist", Bind<&Library::ContextNewWithProplist>},
+    {"pa_context_rttime_new", Bind<&Library::ContextRttimeNew>},
+    {"pa_context_rttime_restart", Bind<&Library::ContextRttimeRestart>},
+    {"pa_context_set_state_callback", Bind<&Library::ContextSetStateCallback>},
+    {"pa_context_unref", Bind<&Library::ContextUnref>},
+    {"pa_mainloop_dispatch", Bind<&Library::MainloopDispatch>},
+    {"pa_mainloop_free", Bind<&Library::MainloopFree>},
+    {"pa_mainloop_get_api", Bind<&Library::MainloopGetApi>},
+    {"pa_mainloop_new", Bind<&Library::MainloopNew>},
+    {"pa_mainloop_poll", Bind<&Library::MainloopPoll>},
+    {"pa_mainloop_prepare", Bind<&Library::MainloopPrepare>},
+    {"pa_mainloop_quit", Bind<&Library::MainloopQuit>},
+    {"pa_mainloop_run", Bind<&Library::MainloopRun>},
+    {"pa_operation_unref", Bind<&Library::OperationUnref>},
+    {"pa_proplist_free", Bind<&Library::ProplistFree>},
+    {"pa_proplist_new", Bind<&Library::ProplistNew>},
+    {"pa_proplist_sets", Bind<&Library::ProplistSets>},
+    {"pa_rtclock_now", Bind<&Library::RtclockNow>},
+    {"pa_stream_begin_write", Bind<&Library::StreamBeginWrite>},
+    {"pa_stream_connect_playback", Bind<&Library::StreamConnectPlayback>},
+    {"pa_stream_cork", Bind<&Library::StreamCork>},
+    {"pa_stream_disconnect", Bind<&Library::StreamDisconnect>},
+    {"pa_stream_get_state", Bind<&Library::StreamGetState>},
+    {"pa_stream_new", Bind<&Library::StreamNew>},
+    {"pa_stream_set_state_callback", Bind<&Library::StreamSetStateCallback>},
+    {"pa_stream_set_write_callback", Bind<&Library::StreamSetWriteCallback>},
+    {"pa_stream_unref", Bind<&Library::StreamUnref>},
+    {"pa_stream_writable_size", Bind<&Library::StreamWritableSize>},
+    {"pa_stream_write", Bind<&Library::StreamWrite>},
+    {"pa_strerror", Bind<&Library::Strerror>},
+}};
+
+const Library* g_library = nullptr;  // set on the opener's thread before any stream starts
 
 const Library& Pulse() { return *g_library; }
 
@@ -71,49 +108,8 @@ const Library& Pulse() { return *g_library; }
 // libraries behind it would otherwise cost every start, the silent ones too, several
 // milliseconds before the first screen.
 bool LoadPulse(std::string& whyNot) {
-    if (g_library) return true;
-    const LoadedLibrary library("libpulse.so.0", "libpulse", whyNot);
-    if (!library.Loaded()) return false;
-    Library entry{};
-    if (!library.Find("pa_context_connect", entry.ContextConnect) ||
-        !library.Find("pa_context_disconnect", entry.ContextDisconnect) ||
-        !library.Find("pa_context_errno", entry.ContextErrno) ||
-        !library.Find("pa_context_get_state", entry.ContextGetState) ||
-        !library.Find("pa_context_new_with_proplist", entry.ContextNewWithProplist) ||
-        !library.Find("pa_context_rttime_new", entry.ContextRttimeNew) ||
-        !library.Find("pa_context_rttime_restart", entry.ContextRttimeRestart) ||
-        !library.Find("pa_context_set_state_callback", entry.ContextSetStateCallback) ||
-        !library.Find("pa_context_unref", entry.ContextUnref) ||
-        !library.Find("pa_mainloop_dispatch", entry.MainloopDispatch) ||
-        !library.Find("pa_mainloop_free", entry.MainloopFree) ||
-        !library.Find("pa_mainloop_get_api", entry.MainloopGetApi) ||
-        !library.Find("pa_mainloop_new", entry.MainloopNew) ||
-        !library.Find("pa_mainloop_poll", entry.MainloopPoll) ||
-        !library.Find("pa_mainloop_prepare", entry.MainloopPrepare) ||
-        !library.Find("pa_mainloop_quit", entry.MainloopQuit) ||
-        !library.Find("pa_mainloop_run", entry.MainloopRun) ||
-        !library.Find("pa_operation_unref", entry.OperationUnref) ||
-        !library.Find("pa_proplist_free", entry.ProplistFree) ||
-        !library.Find("pa_proplist_new", entry.ProplistNew) ||
-        !library.Find("pa_proplist_sets", entry.ProplistSets) ||
-        !library.Find("pa_rtclock_now", entry.RtclockNow) ||
-        !library.Find("pa_stream_begin_write", entry.StreamBeginWrite) ||
-        !library.Find("pa_stream_connect_playback", entry.StreamConnectPlayback) ||
-        !library.Find("pa_stream_cork", entry.StreamCork) ||
-        !library.Find("pa_stream_disconnect", entry.StreamDisconnect) ||
-        !library.Find("pa_stream_get_state", entry.StreamGetState) ||
-        !library.Find("pa_stream_new", entry.StreamNew) ||
-        !library.Find("pa_stream_set_state_callback", entry.StreamSetStateCallback) ||
-        !library.Find("pa_stream_set_write_callback", entry.StreamSetWriteCallback) ||
-        !library.Find("pa_stream_unref", entry.StreamUnref) ||
-        !library.Find("pa_stream_writable_size", entry.StreamWritableSize) ||
-        !library.Find("pa_stream_write", entry.StreamWrite) ||
-        !library.Find("pa_strerror", entry.Strerror)) {
-        whyNot = "libpulse is not usable";
-        return false;
-    }
-    g_library = entry;
-    return true;
+    g_library = LoadLibraryOnce("libpulse.so.0", "libpulse", PulseEntryPoints, whyNot);
+    return g_library != nullptr;
 }
 
 // What the server keeps of ours, 40 ms: enough that a busy machine does not starve it in the

@@ -170,24 +170,19 @@ struct SndFileLibrary {
 
 namespace {
 
+constexpr std::array<EntryPoint<SndFileLibrary>, 7> SndFileEntryPoints = {{
+    {"sf_open", Bind<&SndFileLibrary::Open>},
+    {"sf_open_virtual", Bind<&SndFileLibrary::OpenVirtual>},
+    {"sf_command", Bind<&SndFileLibrary::Command>},
+    {"sf_writef_float", Bind<&SndFileLibrary::WriteFloat>},
+    {"sf_close", Bind<&SndFileLibrary::Close>},
+    {"sf_strerror", Bind<&SndFileLibrary::ErrorText>},
+    {"sf_error_number", Bind<&SndFileLibrary::ErrorNumberText>},
+}};
+
 // Null, with whyNot set, when the library is missing.
 const SndFileLibrary* LoadSndFile(std::string& whyNot) {
-    static std::optional<SndFileLibrary> loaded;
-    if (loaded) return &*loaded;
-    const LoadedLibrary library("libsndfile.so.1", "libsndfile", whyNot);
-    if (!library.Loaded()) return nullptr;
-    SndFileLibrary entry{};
-    if (!library.Find("sf_open", entry.Open) ||
-        !library.Find("sf_open_virtual", entry.OpenVirtual) ||
-        !library.Find("sf_command", entry.Command) ||
-        !library.Find("sf_writef_float", entry.WriteFloat) ||
-        !library.Find("sf_close", entry.Close) || !library.Find("sf_strerror", entry.ErrorText) ||
-        !library.Find("sf_error_number", entry.ErrorNumberText)) {
-        whyNot = "libsndfile is not usable";
-        return nullptr;
-    }
-    loaded = entry;
-    return &*loaded;
+    return LoadLibraryOnce("libsndfile.so.1", "libsndfile", SndFileEntryPoints, whyNot);
 }
 
 void Prepare(const SndFileLibrary& sf, SNDFILE* handle) {
