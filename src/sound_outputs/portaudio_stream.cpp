@@ -95,18 +95,20 @@ bool StartsInAChild(const PortAudio& library, std::string& whyNot) {
         return true;
     }
     const auto deadline = Clock::now() + TrialLimit;
-    pollfd ended{ends[0], POLLIN, 0};
+    pollfd childEnd{ends[0], POLLIN, 0};
     int ready = 0;
     do {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        ready = ::poll(&ended, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        ready = ::poll(&childEnd, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
     } while (ready < 0 && errno == EINTR);
     ::close(ends[0]);
     int status = 0;
-    // A child that has not ended by now never will by itself; one that has is reaped at once.
-    if (::waitpid(child, &status, WNOHANG) != child) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
+    // The pipe closes as the child ends, a moment before it can be reaped: once it has closed,
+    // the reaping waits for that moment. A child still there at the deadline is ended.
+    const bool ended = ready > 0 || ::waitpid(child, &status, WNOHANG) == child;
+    if (!ended) ::kill(child, SIGKILL);
+    if (ready > 0 || !ended) ::waitpid(child, &status, 0);
+    if (!ended) {
         whyNot = "PortAudio's device did not answer";
         return false;
     }
