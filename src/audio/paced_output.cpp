@@ -1,10 +1,9 @@
 #include "audio/paced_output.h"
 
-#include <atomic>
-#include <thread>
+#include <utility>
 
+#include "audio/paced_thread.h"
 #include "audio/pacing.h"
-#include "audio/signal_block.h"
 
 namespace audio {
 
@@ -13,17 +12,11 @@ namespace {
 class SilentOutput final : public AudioOutput {
 public:
     SilentOutput(std::string note, const SoundClock& clock)
-        : m_queue(OutputSampleRate), m_note(std::move(note)) {
-        ScopedSignalBlock block;
-        m_thread = std::thread([this, &clock] { PlayPaced(m_queue, clock, m_stop); });
-    }
-
-    ~SilentOutput() override {
-        m_queue.Flush();
-        m_stop.store(true, std::memory_order_release);
-        m_queue.Wake();
-        m_thread.join();
-    }
+        : m_queue(OutputSampleRate),
+          m_note(std::move(note)),
+          m_thread(m_queue, [this, &clock](const std::atomic<bool>& stop) {
+              PlayPaced(m_queue, clock, stop);
+          }) {}
 
     ToneQueue& Queue() override { return m_queue; }
     std::string Note() const override { return m_note; }
@@ -31,8 +24,7 @@ public:
 private:
     ToneQueue m_queue;
     std::string m_note;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    PacedThread m_thread;  // last, so that it stops first
 };
 
 }  // namespace

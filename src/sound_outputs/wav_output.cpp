@@ -4,10 +4,9 @@
 #include <array>
 #include <atomic>
 #include <span>
-#include <thread>
 
+#include "audio/paced_thread.h"
 #include "audio/pacing.h"
-#include "audio/signal_block.h"
 #include "sound_outputs/sound_file_writer.h"
 
 namespace audio {
@@ -26,17 +25,10 @@ void WriteSilence(SoundFileWriter& wav, std::int64_t frames) {
 class WavOutput final : public AudioOutput {
 public:
     WavOutput(const std::string& path, const SoundClock& clock)
-        : m_queue(OutputSampleRate), m_wav(path, OutputSampleRate) {
-        ScopedSignalBlock block;
-        m_thread = std::thread([this, &clock] { Run(clock); });
-    }
-
-    ~WavOutput() override {
-        m_queue.Flush();
-        m_stop.store(true, std::memory_order_release);
-        m_queue.Wake();
-        m_thread.join();
-    }
+        : m_queue(OutputSampleRate),
+          m_wav(path, OutputSampleRate),
+          m_thread(m_queue,
+                   [this, &clock](const std::atomic<bool>& stop) { Record(clock, stop); }) {}
 
     ToneQueue& Queue() override { return m_queue; }
     std::string Note() const override {
@@ -45,7 +37,7 @@ public:
     }
 
 private:
-    void Run(const SoundClock& clock) {
+    void Record(const SoundClock& clock, const std::atomic<bool>& stop) {
         std::array<float, PacedBufferFrames> buffer{};
         m_queue.NoteBlockFrames(PacedBufferFrames);  // before the first note can be waited on
         const auto record = [&] {
@@ -53,7 +45,7 @@ private:
             m_wav.Write(buffer);
         };
         PaceBuffers(
-            m_queue, clock, [this] { return !m_stop.load(std::memory_order_acquire); }, record,
+            m_queue, clock, [&] { return !stop.load(std::memory_order_acquire); }, record,
             [&](std::int64_t frames) { WriteSilence(m_wav, frames); });
         // What was queued before the end is still part of the recording, to its last note.
         record();
@@ -61,8 +53,7 @@ private:
 
     ToneQueue m_queue;
     SoundFileWriter m_wav;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    PacedThread m_thread;  // last, so that it stops first and the file is then finished
 };
 
 }  // namespace

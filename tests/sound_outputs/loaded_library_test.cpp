@@ -50,9 +50,9 @@ TEST(LoadedLibraryTest, EveryEntryPointLandsWhereItsTableSaysOrTheLibraryIsRefus
 
     EXPECT_EQ(audio::LoadLibraryOnce("libm.so.6", "libm", LackingEntryPoints, whyNot), nullptr);
     EXPECT_EQ(whyNot, "libm is not usable");
-    EXPECT_EQ(audio::LoadLibraryOnce("libvekmc1-absent.so.0", "libabsent", AbsentEntryPoints,
-                                     whyNot),
-              nullptr);
+    EXPECT_EQ(
+        audio::LoadLibraryOnce("libvekmc1-absent.so.0", "libabsent", AbsentEntryPoints, whyNot),
+        nullptr);
     EXPECT_EQ(whyNot, "libabsent is not installed");
 }
 
