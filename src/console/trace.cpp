@@ -1,8 +1,13 @@
 #include "console/trace.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
+
+#include "console/printable.h"
+#include "console/regular_file.h"
 
 namespace console::trace {
 
@@ -27,8 +32,19 @@ Log& TheLog() {
 Log::Log(const char* path) {
     for (std::size_t index = 0; index < RingSize; ++index) m_ring[index].Turn.store(index);
     if (path == nullptr || *path == '\0') return;
-    m_file = std::fopen(path, "we");
-    if (m_file == nullptr) return;
+    std::string whyNot;
+    const int descriptor = OpenRegularFileForWriting(path, whyNot);
+    if (descriptor >= 0) m_file = ::fdopen(descriptor, "w");
+    if (m_file == nullptr) {
+        if (descriptor >= 0) ::close(descriptor);
+        // A file that cannot be made leaves the program untraced, as it always has; a path
+        // that names something else is refused.
+        if (whyNot == NotARegularFile) {
+            m_refusal = "vekmc1: cannot write the trace file '" + Printable(path) +
+                        "' (VEKMC1_TRACE): " + whyNot;
+        }
+        return;
+    }
     m_enabled.store(true, std::memory_order_release);
     Write("start", {});
 }
@@ -95,6 +111,8 @@ void Log::Drain() {
 }
 
 bool Writing() noexcept { return TheLog().Enabled(); }
+
+std::string Refusal() { return TheLog().Refusal(); }
 
 void Mark(std::string_view event, std::string_view detail) {
     Log& log = TheLog();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 // Time stamps for measuring the program from outside: when VEKMC1_TRACE names a file, each
@@ -14,6 +15,9 @@ namespace console::trace {
 
 // Any thread: the trace file named by VEKMC1_TRACE is open and being written.
 bool Writing() noexcept;
+// Why VEKMC1_TRACE was refused (it names a pipe, a device or a folder), as the line to print;
+// empty when it was not.
+std::string Refusal();
 
 // Any thread but one that renders sound: takes a lock and writes the file.
 void Mark(std::string_view event, std::string_view detail = {});
@@ -37,6 +41,8 @@ public:
     Log& operator=(const Log&) = delete;
 
     bool Enabled() const noexcept { return m_enabled.load(std::memory_order_acquire); }
+    // Why the path was refused ("vekmc1: ..."), or empty.
+    const std::string& Refusal() const { return m_refusal; }
     // Writes the line at once, the stamps waiting before it first.
     void Write(std::string_view event, std::string_view detail);
     // Keeps an event (or, without one, a note) to be written with the next line. Lock-free, for
@@ -61,6 +67,7 @@ private:
 
     std::atomic<bool> m_enabled{false};
     std::FILE* m_file = nullptr;
+    std::string m_refusal;
     std::mutex m_mutex;
     std::array<Slot, RingSize> m_ring;
     // Each producer claims the next stamp number here, so that no two write the same slot.

@@ -185,6 +185,8 @@ void Run(const program::Options& options, Outcome& outcome) {
 int main(int argc, char** argv) {
     Outcome outcome;
     try {
+        const std::string traceRefused = console::trace::Refusal();
+        if (!traceRefused.empty()) throw console::SetupError{traceRefused};
         Run(program::ParseOptions(argc, argv), outcome);
     } catch (const console::SetupError& error) {
         outcome.Status = console::SetupFailureStatus;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/printable.h"
+#include "console/regular_file.h"
 #include "console/setup_error.h"
 #include "sound_outputs/loaded_library.h"
 
@@ -159,7 +160,7 @@ struct SoundFileWriter::File {
 // libsndfile and its encoders (FLAC, Vorbis, Opus, LAME, mpg123) are loaded only when a sound
 // file is written: a session that records nothing does not carry their memory or their start.
 struct SndFileLibrary {
-    decltype(&sf_open) Open;
+    decltype(&sf_open_fd) OpenDescriptor;
     decltype(&sf_open_virtual) OpenVirtual;
     decltype(&sf_command) Command;
     decltype(&sf_writef_float) WriteFloat;
@@ -171,7 +172,7 @@ struct SndFileLibrary {
 namespace {
 
 constexpr std::array<EntryPoint<SndFileLibrary>, 7> SndFileEntryPoints = {{
-    {"sf_open", Bind<&SndFileLibrary::Open>},
+    {"sf_open_fd", Bind<&SndFileLibrary::OpenDescriptor>},
     {"sf_open_virtual", Bind<&SndFileLibrary::OpenVirtual>},
     {"sf_command", Bind<&SndFileLibrary::Command>},
     {"sf_writef_float", Bind<&SndFileLibrary::WriteFloat>},
@@ -199,10 +200,16 @@ SoundFileWriter::SoundFileWriter(const std::string& path, int sampleRate)
     format.format = EntryOf(SoundFormat::Wav).Code;
     std::string whyNot;
     m_sf = LoadSndFile(whyNot);
-    if (m_sf != nullptr) m_file->Handle = m_sf->Open(path.c_str(), SFM_WRITE, &format);
+    // Opened here rather than by the library, so that the open never waits and a pipe or a
+    // device is refused; the library owns the descriptor from then on.
+    const int descriptor = m_sf != nullptr ? console::OpenRegularFileForWriting(path, whyNot) : -1;
+    if (descriptor >= 0) {
+        m_file->Handle = m_sf->OpenDescriptor(descriptor, SFM_WRITE, &format, SF_TRUE);
+        if (m_file->Handle == nullptr) whyNot = m_sf->ErrorText(nullptr);
+    }
     if (m_file->Handle == nullptr) {
         throw console::SetupError{"vekmc1: cannot write the WAV file '" + Printable(path) +
-                                  "': " + (m_sf != nullptr ? m_sf->ErrorText(nullptr) : whyNot)};
+                                  "': " + whyNot};
     }
     Prepare(*m_sf, m_file->Handle);
     m_sf->Command(m_file->Handle, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);

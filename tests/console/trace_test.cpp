@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <latch>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -79,6 +87,65 @@ TEST(TraceTest, StampsFromSeveralThreadsAtOnceAreEachWrittenOnceInTheirOrder) {
         for (long long stamp = 0; stamp < StampsEach; stamp += 2) expected.push_back(stamp);
         EXPECT_EQ(frames, expected);
     }
+}
+
+// A named pipe as the trace held the program in its open, before the first screen, until
+// someone read the pipe. Now the file is opened without waiting and anything but a regular file
+// is refused, pipes with or without a reader, devices and folders alike; nothing is written.
+TEST(TraceTest, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    const testing_support::TemporaryFolder folder("vekmc1-trace-");
+    const std::string pipe = (folder / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        const char* Name;
+        std::string Path;
+        bool Read;  // someone holds the pipe open for reading
+    };
+    const Case cases[] = {
+        {"a named pipe that no one reads", pipe, false},
+        {"a named pipe being read", pipe, true},
+        {"a device", "/dev/null", false},
+        {"a folder", folder.Path().string(), false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const int reader = test.Read ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        auto opening = std::async(std::launch::async,
+                                  [&] { return std::make_unique<Log>(test.Path.c_str()); });
+        const bool returned =
+            opening.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        // The hang is bounded here: a reader lets a waiting open through.
+        const int release = returned ? -1 : ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        const std::unique_ptr<Log> log = opening.get();
+        if (release >= 0) ::close(release);
+        if (reader >= 0) ::close(reader);
+        EXPECT_TRUE(returned) << "the open waited for a reader";
+        EXPECT_FALSE(log->Enabled());
+        EXPECT_EQ(log->Refusal(), "vekmc1: cannot write the trace file '" + test.Path +
+                                      "' (VEKMC1_TRACE): not a regular file");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+}
+
+// A regular file is written from its start, whatever it held before.
+TEST(TraceTest, ARegularFileIsWrittenFromItsStart) {
+    const testing_support::TemporaryFolder folder("vekmc1-trace-");
+    const std::string path = (folder / "trace").string();
+    std::ofstream(path) << std::string(10000, 'x') << "\n";
+    {
+        Log log(path.c_str());
+        EXPECT_TRUE(log.Enabled());
+        EXPECT_EQ(log.Refusal(), "");
+        log.Write("paint", "12");
+    }
+    std::ifstream file(path);
+    std::string first;
+    std::string second;
+    std::getline(file, first);
+    std::getline(file, second);
+    EXPECT_NE(first.find(" start"), std::string::npos) << first;
+    EXPECT_NE(second.find(" paint 12"), std::string::npos) << second;
+    EXPECT_FALSE(std::getline(file, first)) << first;
 }
 
 }  // namespace

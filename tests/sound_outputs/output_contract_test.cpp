@@ -66,8 +66,8 @@ public:
     // being opened. True when it asks the stream for frames.
     bool Step(TimePoint now) {
         const auto played = static_cast<std::size_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_lastStep).count() *
-            Rate / 1'000'000'000);
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_lastStep).count() * Rate /
+            1'000'000'000);
         m_lastStep = now;
         if (!m_open || Stalled) return false;
         m_ready = true;
@@ -315,7 +315,8 @@ TEST_P(OutputContractTest, AFlushEndsTheToneWithItsFallWithinTheOutputsLead) {
     EXPECT_LT(std::abs(sound.Samples.back()), 0.01f * ToneQueue::Amplitude) << "cut dead";
     const double heardSeconds = static_cast<double>(sound.Samples.size()) / Rate;
     EXPECT_GE(heardSeconds, 0.2 - 0.01);
-    EXPECT_LE(heardSeconds, 0.2 + std::chrono::duration<double>(Lead() + ServerStep + fall).count());
+    EXPECT_LE(heardSeconds,
+              0.2 + std::chrono::duration<double>(Lead() + ServerStep + fall).count());
 }
 
 TEST_P(OutputContractTest, ACloseWhileAToneSoundsEndsInTimeAndPlaysNoMore) {
@@ -332,7 +333,8 @@ TEST_P(OutputContractTest, ACloseWhileAToneSoundsEndsInTimeAndPlaysNoMore) {
     if (GetParam() == Kind::Silent) return;
     const Sound sound = SoundIn(heard);
     const double heardSeconds = static_cast<double>(sound.Samples.size()) / Rate;
-    EXPECT_LE(heardSeconds, 0.2 + std::chrono::duration<double>(Lead() + ServerStep).count() + 0.006);
+    EXPECT_LE(heardSeconds,
+              0.2 + std::chrono::duration<double>(Lead() + ServerStep).count() + 0.006);
     // The recording is finished with the tone's fall; a device's stream just stops.
     if (GetParam() == Kind::Wav) {
         EXPECT_LT(std::abs(sound.Samples.back()), 0.01f * ToneQueue::Amplitude) << "cut dead";
@@ -368,8 +370,9 @@ TEST_P(OutputContractTest, AStallKeepsThePaceWithoutABurstAndTheSoundComesBackAf
         return sum;
     };
     ASSERT_GT(sound.Samples.size(), dot.Samples.size());
-    const std::span<const float> last(sound.Samples.end() - static_cast<std::ptrdiff_t>(dot.Samples.size()) - 2,
-                                      sound.Samples.end());
+    const std::span<const float> last(
+        sound.Samples.end() - static_cast<std::ptrdiff_t>(dot.Samples.size()) - 2,
+        sound.Samples.end());
     EXPECT_EQ(last.front(), 0.0f) << "the dot runs into what came before";
     EXPECT_NEAR(energy(last), energy(dot.Samples), 0.01 * energy(dot.Samples));
 }

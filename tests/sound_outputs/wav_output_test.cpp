@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
 #include "audio/tone.h"
+#include "console/setup_error.h"
 #include "sound_outputs/wav_output.h"
 #include "support/sleeping_waiter.h"
 #include "support/temporary_folder.h"
@@ -59,6 +65,48 @@ TEST(WavOutputTest, AWriteThatFailsDuringTheRunIsToldInTheNote) {
     }
     EXPECT_NE(note.find("could not be written completely"), std::string::npos) << note;
     EXPECT_NE(note.find(path), std::string::npos) << note;
+}
+
+// A named pipe as the recording held the program in its open, before the first screen, until
+// someone read the pipe. Now the file is opened without waiting, and a pipe, with a reader or
+// without, or a device, is refused with the one line of a setting that cannot be used.
+TEST(WavOutputTest, ARecordingThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    const TemporaryFolder folder("vekmc1-wav-");
+    const std::string pipe = (folder / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        const char* Name;
+        std::string Path;
+        bool Read;  // someone holds the pipe open for reading
+    };
+    const Case cases[] = {
+        {"a named pipe that no one reads", pipe, false},
+        {"a named pipe being read", pipe, true},
+        {"a device", "/dev/null", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const int reader = test.Read ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        auto opening = std::async(std::launch::async, [&]() -> std::string {
+            try {
+                audio::OpenWavOutput(test.Path);
+            } catch (const console::SetupError& error) {
+                return error.Message;
+            }
+            return "";
+        });
+        const bool returned =
+            opening.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        // The hang is bounded here: a reader lets a waiting open through.
+        const int release = returned ? -1 : ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        const std::string refusal = opening.get();
+        if (release >= 0) ::close(release);
+        if (reader >= 0) ::close(reader);
+        EXPECT_TRUE(returned) << "the open waited for a reader";
+        EXPECT_EQ(refusal,
+                  "vekmc1: cannot write the WAV file '" + test.Path + "': not a regular file");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 }  // namespace
