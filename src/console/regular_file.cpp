@@ -27,7 +27,8 @@ int OpenRegularFileForWriting(const std::string& path, std::string& whyNot) {
     if (::fstat(file, &status) != 0) return refuse(std::strerror(errno));
     if (!S_ISREG(status.st_mode)) return refuse(NotARegularFile.data());
     const int flags = ::fcntl(file, F_GETFL);
-    if (flags < 0 || ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(file, 0) != 0) {
+    if (flags < 0 || ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        ::ftruncate(file, 0) != 0) {
         return refuse(std::strerror(errno));
     }
     return file;

@@ -30,6 +30,13 @@ void DeviceFallback::DeviceRestarted() noexcept {
     m_deviceStopped.store(false);
 }
 
+void DeviceFallback::WorkCame(TimePoint now) noexcept {
+    m_framesSeen = m_queue.FramesConsumed();
+    m_progressSeen = now;
+    m_lastLook = now;  // the first look after it is on time
+    m_starting = !m_takenOver.load();
+}
+
 DeviceFallback::Turn DeviceFallback::Look(TimePoint now) noexcept {
     const std::int64_t frames = m_queue.FramesConsumed();
     const bool fresh = !m_lastLook || now - *m_lastLook > LateLook;
@@ -38,11 +45,15 @@ DeviceFallback::Turn DeviceFallback::Look(TimePoint now) noexcept {
         if (m_deviceStopped.load() || !m_askedWhileTakenOver.exchange(false)) return Turn::None;
         return Turn::DeviceBack;
     }
+    if (frames != m_framesSeen || !m_queue.HasWork()) m_starting = false;
     if (fresh || frames != m_framesSeen || !m_queue.HasWork()) {
         m_framesSeen = frames;
         m_progressSeen = now;
     }
-    if (m_deviceStopped.load() || now - m_progressSeen >= StallLimit) {
+    const auto limit = m_starting ? StartLimit : StallLimit;
+    if (m_deviceStopped.load() || now - m_progressSeen >= limit) {
+        m_behind = m_starting ? now - m_progressSeen : console::Clock::duration::zero();
+        m_starting = false;
         m_askedWhileTakenOver.store(false);
         m_takenOver.store(true);
         return Turn::TakeOver;

@@ -155,7 +155,8 @@ public:
         case Opening::Under: return {};  // ended before the device was open
         case Opening::Open: break;
         }
-        if (m_core->Fallback.DeviceGone()) {
+        // Gone, or stalled and never back: the rest of the run was silent.
+        if (m_core->Fallback.DeviceGone() || m_core->Fallback.TakenOver()) {
             return "vekmc1: the sound device stopped during the run, so the program went on "
                    "silently";
         }
@@ -185,9 +186,12 @@ private:
         }
         while (!Stopping()) {
             // Nothing to watch until a note comes: no wake-ups while the program waits.
-            AwaitUntil(m_clock, core.Queue.WakeUps(), NoDeadline, [&] {
-                return core.Queue.HasWork() || core.Fallback.TakenOver() || Stopping();
-            });
+            if (!core.Queue.HasWork() && !core.Fallback.TakenOver()) {
+                AwaitUntil(m_clock, core.Queue.WakeUps(), NoDeadline, [&] {
+                    return core.Queue.HasWork() || core.Fallback.TakenOver() || Stopping();
+                });
+                core.Fallback.WorkCame(m_clock.Now());
+            }
             if (AwaitUntil(m_clock, core.Changed, m_clock.Now() + DeviceFallback::LookEvery,
                            [&] { return Stopping(); })) {
                 return;
@@ -206,6 +210,13 @@ private:
         AwaitUntil(m_clock, core.Changed, NoDeadline,
                    [&] { return core.Fallback.Owned() || Stopping(); });
         if (Stopping()) return;
+        const auto behind = core.Fallback.Behind();
+        if (behind > Clock::duration::zero()) {
+            core.Queue.Advance(
+                std::chrono::duration_cast<std::chrono::microseconds>(behind).count() *
+                    OutputSampleRate / 1'000'000,
+                nullptr);
+        }
         auto nextLook = m_clock.Now() + DeviceFallback::LookEvery;
         bool deviceBack = false;
         bool handedBack = false;

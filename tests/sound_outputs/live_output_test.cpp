@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "audio/tone_queue.h"
+#include "fake_server.h"
 #include "sound_outputs/device_fallback.h"
+#include "virtual_sound_clock.h"
 
 namespace {
 
@@ -121,6 +123,50 @@ TEST(LiveOutputTest, ACloseThatHangsIsLeftBehind) {
     EXPECT_FALSE(output->Close());
     mayClose.count_down();
     closed.wait();
+}
+
+// The sound server stopped (SIGSTOP) while the program waited at its menu, and then a key: the
+// stream opened for its note never got an answer, and the watcher waited its whole stall limit
+// (1.5 s) before it played the queue. The program waited as long for room for the next note,
+// and F10 with it; and the rest of the run was silent without a word. Now a device that does not
+// start a note that comes after a pause is taken over after a fifth of a second, and the queue
+// is brought to where it would be had the device played it from the note's start.
+TEST(LiveOutputTest, ANoteWhileTheServerIsStoppedKeepsTheProgramsPaceFromItsStart) {
+    testing_support::VirtualSoundClock clock;
+    testing_support::FakeDevice* device = nullptr;
+    bool closed = false;
+    auto output = audio::OpenLiveOutput(
+        [&](ToneQueue& queue, DeviceFallback& fallback,
+            std::string&) -> std::unique_ptr<LiveDevice> {
+            auto opened = std::make_unique<testing_support::FakeDevice>(queue, fallback, closed);
+            device = opened.get();
+            return opened;
+        },
+        LiveLimits{milliseconds(1500), milliseconds(5000)}, clock);
+    output->Begin();
+    ASSERT_TRUE(clock.Idle(1));
+    const auto advanceTo = [&](console::TimePoint when) {
+        while (clock.Now() < when) {
+            clock.AdvanceTo(std::min(when, clock.Now() + testing_support::ServerStep));
+            ASSERT_TRUE(clock.Settled(1));
+            device->Step(clock.Now());
+            ASSERT_TRUE(clock.Settled(1));
+        }
+    };
+    device->Server.Stalled = true;
+    advanceTo(console::TimePoint(std::chrono::seconds(3)));
+    const console::TimePoint key = clock.Now();
+    ASSERT_TRUE(output->Queue().Push({950, audio::OutputSampleRate}));
+    ASSERT_TRUE(output->Queue().Push({0, 2638}));
+    device->Step(clock.Now());  // the doorbell
+    advanceTo(key + milliseconds(300));
+    const auto behind =
+        milliseconds(300) - std::chrono::milliseconds(output->Queue().FramesConsumed() * 1000 /
+                                                      audio::OutputSampleRate);
+    EXPECT_LE(behind, DeviceFallback::LookEvery) << "the note waited for the stalled device";
+    EXPECT_TRUE(output->Close());
+    EXPECT_EQ(output->Note(),
+              "vekmc1: the sound device stopped during the run, so the program went on silently");
 }
 
 }  // namespace

@@ -130,4 +130,22 @@ TEST_F(SoundDeviceTest, ARenderUnderWayAtTheHandOverFinishesFirst) {
     EXPECT_FALSE(fallback.BeginRender());
 }
 
+// A note after a pause: a device that plays starts it within milliseconds, so one that has
+// taken nothing by StartLimit (two looks) loses the queue, and the paced player is told how far
+// behind the clock the queue is. Once the device has taken a frame, the stall limit applies.
+TEST_F(SoundDeviceTest, ANoteAfterAPauseThatTheDeviceDoesNotStartIsTakenOverAtTheStartLimit) {
+    QueueANote();
+    fallback.WorkCame(now);
+    EXPECT_EQ(LooksUntil(Turn::TakeOver, false, 20), 2);
+    EXPECT_EQ(fallback.Behind(), DeviceFallback::StartLimit);
+}
+
+TEST_F(SoundDeviceTest, ADeviceThatStartedTheNoteHasTheWholeStallLimit) {
+    QueueANote();
+    fallback.WorkCame(now);
+    ASSERT_EQ(LookAfter(true), Turn::None);
+    EXPECT_EQ(LooksUntil(Turn::TakeOver, false, 100), 15);
+    EXPECT_EQ(fallback.Behind(), std::chrono::nanoseconds(0));
+}
+
 }  // namespace
