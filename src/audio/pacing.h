@@ -53,6 +53,7 @@ void PaceBuffers(ToneQueue& queue, const SoundClock& clock, CarryOn&& carryOn, P
         }
         // After a long stall (a suspended machine) the schedule starts again from now.
         if (now - due > seconds(1)) due = now;
+        queue.RenderingAt(now);
         play();
         due += period;
     }

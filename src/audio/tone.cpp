@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "audio/wake_word.h"
 #include "console/program_error.h"
 #include "console/waiter.h"
 
@@ -19,6 +20,10 @@ constexpr int LowestFrequency = 37;
 constexpr int HighestFrequency = 32767;
 constexpr float LongestTicks = 65535.5f;
 constexpr auto LongestWait = std::chrono::milliseconds(250);
+// The audio side acts on an interruption within one of its blocks, a few milliseconds; one that
+// does not (a device that stalled) is not waited for longer than this before a stop.
+constexpr auto StopWait = std::chrono::milliseconds(100);
+constexpr auto HandOverTime = std::chrono::milliseconds(20);
 }  // namespace
 
 ToneService::ToneService(ToneQueue& queue, console::Waiter& waiter,
@@ -50,6 +55,19 @@ void ToneService::PlayNote(int frequency, ClockTick duration) {
 }
 
 void ToneService::StopSound() { m_queue.Flush(); }
+
+void ToneService::EndToneForStop() {
+    if (!m_queue.HasWork()) return;
+    m_queue.Interrupt();
+    const audio::SoundClock& clock = SystemClock();
+    if (!AwaitUntil(clock, m_queue.WakeUps(), clock.Now() + StopWait,
+                    [&] { return !m_queue.InterruptPending(); })) {
+        return;
+    }
+    // The fall is rendered; the device's thread then hands it to its server or its hardware in
+    // the same turn of its loop, which a stop right now would cut short.
+    AwaitUntil(clock, m_queue.WakeUps(), clock.Now() + HandOverTime, [] { return false; });
+}
 
 std::int64_t ToneService::NextLength(ClockTick duration) {
     m_tickSum += static_cast<double>(duration.count());

@@ -2,12 +2,15 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "audio/wake_word.h"
+#include "console/waiter.h"
 
 namespace audio {
 
@@ -65,6 +68,25 @@ public:
     // Any thread: something is queued or playing, or a flush waits to be acted on.
     bool HasWork() const noexcept;
 
+    // Any thread: the sound is about to be interrupted (the program is being stopped). The audio
+    // side ends the tone in flight with its fall, and keeps silent the rest of its character and
+    // every character that starts until EndInterruption, each to its end, its length kept: what
+    // is heard still decodes, and the pace does not change. A character ends where a silence
+    // follows a silence, or where the queue runs dry.
+    void Interrupt() noexcept;
+    void EndInterruption() noexcept { m_interrupted.store(false, std::memory_order_release); }
+    // True from an Interrupt until the audio side has acted on it; its act wakes the queue.
+    bool InterruptPending() const noexcept {
+        return m_interruptsDone.load(std::memory_order_acquire) !=
+               m_interruptRequests.load(std::memory_order_relaxed);
+    }
+    // Audio side, before each render or advance: the time on the consumer's clock. A render
+    // that comes longer than InterruptionLimit after the last, while a character sounds (the
+    // process or the server was stopped, and the sound with it), keeps the rest of that
+    // character silent: the tone in flight is not taken up again where it was cut off.
+    static constexpr auto InterruptionLimit = std::chrono::milliseconds(100);
+    void RenderingAt(console::TimePoint now) noexcept;
+
     // Audio side only: no allocation, no locks, no I/O. It must finish in time.
     void Render(std::span<float> out) noexcept;
     // For an output that need not fill every buffer: renders what is queued, up to the size of
@@ -113,7 +135,12 @@ private:
     std::int64_t Consume(std::int64_t frames, float* out, Listener* listener,
                          bool padWithSilence) noexcept;
     void AcknowledgeFlush(Listener* listener) noexcept;
+    void AcknowledgeInterrupt() noexcept;
+    // Silences the rest of the character sounding; the tone in flight stops after fall frames.
+    void SilenceRestOfCharacter(std::int64_t fall) noexcept;
     bool StartNextNote() noexcept;
+    void NoteStarted() noexcept;
+    void EndCharacter() noexcept;
     float NextSample() noexcept;
     float Envelope(std::int64_t position) const noexcept;
 
@@ -127,6 +154,9 @@ private:
     std::atomic<std::uint64_t> m_flushTo{0};
     std::atomic<std::uint32_t> m_flushRequests{0};
     std::atomic<std::uint32_t> m_flushesDone{0};  // stored after the progress that shows them
+    std::atomic<std::uint32_t> m_interruptRequests{0};
+    std::atomic<std::uint32_t> m_interruptsDone{0};
+    std::atomic<bool> m_interrupted{false};
     std::atomic<std::uint64_t> m_progress{0};
     std::atomic<std::int64_t> m_framesConsumed{0};
     std::atomic<std::int64_t> m_blockFrames{0};
@@ -136,9 +166,15 @@ private:
 
     // The audio side's state: only the consumer of the moment touches it.
     std::uint32_t m_flushesSeen = 0;
+    std::uint32_t m_interruptsSeen = 0;
     QueuedNote m_current{0, 0};
     std::int64_t m_position = 0;  // within the current note
     std::int64_t m_framesLeft = 0;
+    std::int64_t m_soundEnds = 0;      // the position in the current note where its sound ends
+    bool m_characterSounding = false;  // from a tone to a silence after a silence, or a dry queue
+    bool m_lastWasSilence = true;
+    bool m_characterSilenced = false;
+    std::optional<console::TimePoint> m_lastRender;
     std::int64_t m_currentRamp = 0;
     float m_amplitude = Amplitude;
     double m_phasorReal = 1.0;

@@ -210,6 +210,7 @@ private:
         AwaitUntil(m_clock, core.Changed, NoDeadline,
                    [&] { return core.Fallback.Owned() || Stopping(); });
         if (Stopping()) return;
+        core.Queue.RenderingAt(m_clock.Now());
         const auto behind = core.Fallback.Behind();
         if (behind > Clock::duration::zero()) {
             core.Queue.Advance(

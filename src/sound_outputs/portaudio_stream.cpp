@@ -193,6 +193,7 @@ private:
         auto& device = *static_cast<PortAudioStream*>(self);
         const std::span<float> samples(static_cast<float*>(output), frames);
         if (device.m_fallback.BeginRender()) {
+            device.m_queue.RenderingAt(Clock::now());
             device.m_queue.Render(samples);
             device.m_fallback.EndRender();
         } else {

@@ -66,6 +66,7 @@ bool StreamFeeder::Feed(TimePoint now) noexcept {
     // had mixed ahead; what lands just there is a short silence rather than the first frames
     // of the note's rise.
     const std::size_t leadIn = m_leadInDue ? std::min(room, m_leadInFrames) : 0;
+    if (room > leadIn) m_queue.RenderingAt(now);
     std::fill_n(m_buffer.begin(), leadIn, 0.0f);
     const std::size_t frames =
         leadIn + m_queue.RenderAvailable(std::span(m_buffer.data() + leadIn, room - leadIn));

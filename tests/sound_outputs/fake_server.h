@@ -47,8 +47,8 @@ public:
     // being opened. True when it asks the stream for frames.
     bool Step(console::TimePoint now) {
         const auto played = static_cast<std::size_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_lastStep).count() * audio::OutputSampleRate /
-            1'000'000'000);
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_lastStep).count() *
+            audio::OutputSampleRate / 1'000'000'000);
         m_lastStep = now;
         if (!m_open || Stalled) return false;
         m_ready = true;

@@ -210,4 +210,32 @@ TEST_F(StreamFeederTest, AFlushWhilePausedIsActedOnWithoutResuming) {
     EXPECT_EQ(stream.Events, "");
 }
 
+// A process stopped from outside (SIGSTOP) in the middle of a character: the server played out
+// what it held, and after the continue the feeder wrote the rest of the tone, a second piece of
+// it, and the rest of the character after it. Its first render long after the last is now an
+// interruption: the tone is not taken up again and the rest of the character is silent; the
+// next character sounds whole.
+TEST_F(StreamFeederTest, ARenderLongAfterTheLastLeavesTheRestOfTheCharacterSilent) {
+    Queue({{950, 10549}, {0, 2637}, {950, 2637}, {0, 2637}, {0, 5000}, {950, 2637}, {0, 2637}});
+    feeder.Serve(now, true);  // the lead-in and the first part of the dash
+    const std::size_t beforeTheStop = stream.Written.size();
+    now += std::chrono::seconds(3);
+    PlayOut();
+    // Where sound starts and stops in what was written, a tone's own zero crossings aside.
+    std::vector<std::pair<std::size_t, std::size_t>> stretches;
+    for (std::size_t n = 0; n < stream.Written.size(); ++n) {
+        if (stream.Written[n] == 0.0f) continue;
+        if (stretches.empty() || n > stretches.back().second + 20) {
+            stretches.emplace_back(n, n);
+        } else {
+            stretches.back().second = n;
+        }
+    }
+    ASSERT_EQ(stretches.size(), 2u);
+    EXPECT_LE(stretches[0].second, beforeTheStop) << "the dash went on after the stop";
+    const std::size_t lastDot = LeadInFrames + 10549 + 2637 + 2637 + 2637 + 5000;
+    EXPECT_EQ(stretches[1].first, lastDot + 1);
+    EXPECT_EQ(stretches[1].second, lastDot + 2636);
+}
+
 }  // namespace
