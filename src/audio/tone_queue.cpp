@@ -75,8 +75,10 @@ bool ToneQueue::Drained() const noexcept {
            m_interruptRequests.load(std::memory_order_acquire) == m_interruptsSeen;
 }
 
-void ToneQueue::RenderingAt(console::TimePoint now) noexcept {
-    if (m_lastRender && now - *m_lastRender > InterruptionLimit) SilenceRestOfCharacter(0);
+void ToneQueue::RenderingAt(console::TimePoint now, bool starting) noexcept {
+    if (!starting && m_lastRender && now - *m_lastRender > InterruptionLimit) {
+        SilenceRestOfCharacter(0);
+    }
     m_lastRender = now;
 }
 

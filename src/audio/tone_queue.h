@@ -84,8 +84,10 @@ public:
     // that comes longer than InterruptionLimit after the last, while a character sounds (the
     // process or the server was stopped, and the sound with it), keeps the rest of that
     // character silent: the tone in flight is not taken up again where it was cut off.
+    // A consumer whose renders may still come far apart (a stream that is only starting, its
+    // server waking its device) says so with starting: the break before it is no interruption.
     static constexpr auto InterruptionLimit = std::chrono::milliseconds(100);
-    void RenderingAt(console::TimePoint now) noexcept;
+    void RenderingAt(console::TimePoint now, bool starting = false) noexcept;
 
     // Audio side only: no allocation, no locks, no I/O. It must finish in time.
     void Render(std::span<float> out) noexcept;

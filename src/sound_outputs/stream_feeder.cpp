@@ -54,6 +54,7 @@ bool StreamFeeder::Feed(TimePoint now) noexcept {
     if (m_paused) m_queue.RenderAvailable({});
     if (m_paused && m_queue.HasWork()) {
         m_paused = false;
+        m_rendersSinceResume = 0;
         console::trace::AudioEvent("resume");
         if (!m_stream.Resume()) return false;
     }
@@ -66,7 +67,12 @@ bool StreamFeeder::Feed(TimePoint now) noexcept {
     // had mixed ahead; what lands just there is a short silence rather than the first frames
     // of the note's rise.
     const std::size_t leadIn = m_leadInDue ? std::min(room, m_leadInFrames) : 0;
-    if (room > leadIn) m_queue.RenderingAt(now);
+    if (room > leadIn) {
+        // A stream that has just started may wait on its server's device for its next request:
+        // its first renders come as they come.
+        m_queue.RenderingAt(now, m_rendersSinceResume < SteadyAfterRenders);
+        ++m_rendersSinceResume;
+    }
     std::fill_n(m_buffer.begin(), leadIn, 0.0f);
     const std::size_t frames =
         leadIn + m_queue.RenderAvailable(std::span(m_buffer.data() + leadIn, room - leadIn));

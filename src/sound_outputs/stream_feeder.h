@@ -73,6 +73,8 @@ private:
     std::optional<TimePoint> m_dryFrom;
     const std::size_t m_leadInFrames;
     bool m_leadInDue = true;
+    static constexpr int SteadyAfterRenders = 3;
+    int m_rendersSinceResume = 0;
 };
 
 }  // namespace audio

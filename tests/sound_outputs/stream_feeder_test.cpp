@@ -214,28 +214,52 @@ TEST_F(StreamFeederTest, AFlushWhilePausedIsActedOnWithoutResuming) {
 // what it held, and after the continue the feeder wrote the rest of the tone, a second piece of
 // it, and the rest of the character after it. Its first render long after the last is now an
 // interruption: the tone is not taken up again and the rest of the character is silent; the
-// next character sounds whole.
-TEST_F(StreamFeederTest, ARenderLongAfterTheLastLeavesTheRestOfTheCharacterSilent) {
-    Queue({{950, 10549}, {0, 2637}, {950, 2637}, {0, 2637}, {0, 5000}, {950, 2637}, {0, 2637}});
-    feeder.Serve(now, true);  // the lead-in and the first part of the dash
-    const std::size_t beforeTheStop = stream.Written.size();
-    now += std::chrono::seconds(3);
-    PlayOut();
-    // Where sound starts and stops in what was written, a tone's own zero crossings aside.
-    std::vector<std::pair<std::size_t, std::size_t>> stretches;
-    for (std::size_t n = 0; n < stream.Written.size(); ++n) {
-        if (stream.Written[n] == 0.0f) continue;
-        if (stretches.empty() || n > stretches.back().second + 20) {
-            stretches.emplace_back(n, n);
-        } else {
-            stretches.back().second = n;
+// next character sounds whole. A stream that has only just started may wait that long for its
+// server to wake its device, and then the character plays on.
+TEST_F(StreamFeederTest, ARenderLongAfterTheLastInASteadyStreamLeavesTheRestOfTheCharacterSilent) {
+    struct Case {
+        const char* Name;
+        int RendersBefore;
+        std::size_t Stretches;  // of sound in what was written
+    };
+    const Case cases[] = {{"a steady stream", 4, 2}, {"a stream that has only started", 1, 3}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        ToneQueue queue(Rate);
+        DeviceFallback fallback(queue);
+        FakeStream stream;
+        StreamFeeder feeder(queue, fallback, stream, BufferFrames);
+        for (const QueuedNote note : std::vector<QueuedNote>{
+                 {950, 10549}, {0, 2637}, {950, 2637}, {0, 2637}, {0, 5000}, {950, 2637}}) {
+            ASSERT_TRUE(queue.Push(note));
         }
+        TimePoint at{};
+        for (int render = 0; render < test.RendersBefore; ++render) {
+            feeder.Serve(at += milliseconds(5), true);
+        }
+        const std::size_t beforeTheStop = stream.Written.size();
+        at += std::chrono::seconds(3);
+        for (int request = 0; queue.HasWork() && request < 1000; ++request) {
+            feeder.Serve(at += milliseconds(5), true);
+        }
+        // Where sound starts and stops in what was written, a tone's own zero crossings aside.
+        std::vector<std::pair<std::size_t, std::size_t>> stretches;
+        for (std::size_t n = 0; n < stream.Written.size(); ++n) {
+            if (stream.Written[n] == 0.0f) continue;
+            if (stretches.empty() || n > stretches.back().second + 20) {
+                stretches.emplace_back(n, n);
+            } else {
+                stretches.back().second = n;
+            }
+        }
+        ASSERT_EQ(stretches.size(), test.Stretches);
+        if (test.Stretches == 2) {
+            EXPECT_LE(stretches[0].second, beforeTheStop) << "the dash went on after the stop";
+        }
+        const std::size_t lastDot = LeadInFrames + 10549 + 2637 + 2637 + 2637 + 5000;
+        EXPECT_EQ(stretches.back().first, lastDot + 1);
+        EXPECT_EQ(stretches.back().second, lastDot + 2636);
     }
-    ASSERT_EQ(stretches.size(), 2u);
-    EXPECT_LE(stretches[0].second, beforeTheStop) << "the dash went on after the stop";
-    const std::size_t lastDot = LeadInFrames + 10549 + 2637 + 2637 + 2637 + 5000;
-    EXPECT_EQ(stretches[1].first, lastDot + 1);
-    EXPECT_EQ(stretches[1].second, lastDot + 2636);
 }
 
 }  // namespace
