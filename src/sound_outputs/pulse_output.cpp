@@ -16,6 +16,7 @@
 #include "sound_outputs/doorbell.h"
 #include "sound_outputs/live_output.h"
 #include "sound_outputs/loaded_library.h"
+#include "sound_outputs/server_link.h"
 #include "sound_outputs/stream_feeder.h"
 
 namespace audio {
@@ -122,7 +123,10 @@ constexpr std::size_t FrameBytes = sizeof(float);
 class PulseStream final : public LiveDevice, private PlaybackStream {
 public:
     PulseStream(ToneQueue& queue, DeviceFallback& fallback)
-        : m_queue(queue), m_fallback(fallback), m_feeder(queue, fallback, *this, BufferFrames) {}
+        : m_queue(queue),
+          m_fallback(fallback),
+          m_feeder(queue, fallback, *this, BufferFrames),
+          m_link(fallback, m_feeder) {}
 
     ~PulseStream() override {
         if (m_thread.joinable()) {
@@ -133,12 +137,9 @@ public:
         m_queue.SetDoorbell(-1);
         if (m_doorbellEvent != nullptr) m_api->io_free(m_doorbellEvent);
         if (m_pauseEvent != nullptr) m_api->time_free(m_pauseEvent);
+        if (m_retryEvent != nullptr) m_api->time_free(m_retryEvent);
         DropStream();
-        if (m_context != nullptr) {
-            Pulse().ContextSetStateCallback(m_context, nullptr, nullptr);
-            Pulse().ContextDisconnect(m_context);
-            Pulse().ContextUnref(m_context);
-        }
+        DropContext();
         if (m_loop != nullptr) Pulse().MainloopFree(m_loop);
     }
 
@@ -150,15 +151,10 @@ public:
         m_loop = Pulse().MainloopNew();
         if (m_loop == nullptr) return Fail(whyNot, "libpulse could not start");
         m_api = Pulse().MainloopGetApi(m_loop);
-        pa_proplist* properties = Pulse().ProplistNew();
-        Pulse().ProplistSets(properties, PA_PROP_APPLICATION_NAME, "vekmc1");
-        Pulse().ProplistSets(properties, PA_PROP_MEDIA_ROLE, "game");
-        m_context = Pulse().ContextNewWithProplist(m_api, "vekmc1", properties);
-        Pulse().ProplistFree(properties);
-        if (m_context == nullptr) return Fail(whyNot, "libpulse could not start");
-        // Never start a server: a machine without one has its sound elsewhere.
-        if (Pulse().ContextConnect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            return Fail(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
+        if (!Connect()) {
+            return Fail(whyNot, m_context == nullptr
+                                    ? "libpulse could not start"
+                                    : Pulse().Strerror(Pulse().ContextErrno(m_context)));
         }
         if (!IterateUntil(deadline, [&] { return ContextSettled(); })) {
             silent = true;
@@ -182,6 +178,7 @@ public:
         m_doorbellEvent =
             m_api->io_new(m_api, m_doorbell.Descriptor(), PA_IO_EVENT_INPUT, &OnDoorbell, this);
         m_pauseEvent = Pulse().ContextRttimeNew(m_context, PA_USEC_INVALID, &OnPauseDue, this);
+        m_retryEvent = Pulse().ContextRttimeNew(m_context, PA_USEC_INVALID, &OnRetryDue, this);
         Pulse().ContextSetStateCallback(m_context, &OnContextState, this);
         m_queue.SetDoorbell(m_doorbell.Descriptor());
         m_serving = true;
@@ -195,6 +192,49 @@ private:
     static bool Fail(std::string& whyNot, const char* reason) {
         whyNot = reason;
         return false;
+    }
+
+    // A context on the loop, connecting; never to a server it would start: a machine without
+    // one has its sound elsewhere.
+    bool Connect() {
+        pa_proplist* properties = Pulse().ProplistNew();
+        Pulse().ProplistSets(properties, PA_PROP_APPLICATION_NAME, "vekmc1");
+        Pulse().ProplistSets(properties, PA_PROP_MEDIA_ROLE, "game");
+        m_context = Pulse().ContextNewWithProplist(m_api, "vekmc1", properties);
+        Pulse().ProplistFree(properties);
+        return m_context != nullptr &&
+               Pulse().ContextConnect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    }
+
+    void DropContext() noexcept {
+        if (m_context == nullptr) return;
+        Pulse().ContextSetStateCallback(m_context, nullptr, nullptr);
+        Pulse().ContextDisconnect(m_context);
+        Pulse().ContextUnref(m_context);
+        m_context = nullptr;
+    }
+
+    // The server went away, or an attempt to reach it again failed: the next attempt is set.
+    void LoseServer() noexcept {
+        m_link.Lost(Clock::now());
+        if (m_context == nullptr) return;
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::microseconds>(ServerLink::RetryEvery);
+        Pulse().ContextRttimeRestart(m_context, m_retryEvent,
+                                     Pulse().RtclockNow() + static_cast<pa_usec_t>(wait.count()));
+    }
+
+    // Out of libpulse's own callbacks, so that the old context can go: a new one, connecting.
+    void TryServerAgain() noexcept {
+        DropStream();
+        DropContext();
+        if (!Connect()) {
+            if (m_context == nullptr) return;  // no memory for one: the device stays gone
+            LoseServer();
+            return;
+        }
+        m_link.Trying();
+        Pulse().ContextSetStateCallback(m_context, &OnContextState, this);
     }
 
     template <class Settled>
@@ -254,7 +294,8 @@ private:
 
     // The stream's thread from here on.
     void Serve(bool serverAsked) noexcept {
-        if (!m_serving) return;  // the stream that only tried the server
+        // The stream that only tried the server; or no context left to serve with.
+        if (!m_serving || m_context == nullptr) return;
         m_feeder.Serve(Clock::now(), serverAsked);
         const auto due = m_feeder.PauseDue();
         pa_usec_t when = PA_USEC_INVALID;
@@ -284,15 +325,29 @@ private:
         static_cast<PulseStream*>(self)->Serve(true);
     }
 
+    static void OnRetryDue(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+        static_cast<PulseStream*>(self)->TryServerAgain();
+    }
+
+    // A stream that fails while the program plays goes with its connection: both are made
+    // again, so that a server that restarts is found again.
     static void OnStreamState(pa_stream* stream, void* self) {
-        if (!PA_STREAM_IS_GOOD(Pulse().StreamGetState(stream))) {
-            static_cast<PulseStream*>(self)->m_fallback.DeviceStopped();
+        auto& device = *static_cast<PulseStream*>(self);
+        if (PA_STREAM_IS_GOOD(Pulse().StreamGetState(stream))) return;
+        if (!device.m_serving) {
+            device.m_fallback.DeviceStopped();
+            return;
         }
+        if (device.m_link.Up()) device.LoseServer();
     }
 
     static void OnContextState(pa_context* context, void* self) {
-        if (!PA_CONTEXT_IS_GOOD(Pulse().ContextGetState(context))) {
-            static_cast<PulseStream*>(self)->m_fallback.DeviceStopped();
+        auto& device = *static_cast<PulseStream*>(self);
+        const pa_context_state_t state = Pulse().ContextGetState(context);
+        if (state == PA_CONTEXT_READY) {
+            device.m_link.Restored();
+        } else if (!PA_CONTEXT_IS_GOOD(state)) {
+            device.LoseServer();
         }
     }
 
@@ -324,7 +379,7 @@ private:
         DropStream();
         return true;
     }
-    bool Resume() override { return CreateStream(); }
+    bool Resume() override { return m_link.Up() && CreateStream(); }
 
     static bool Done(pa_operation* operation) {
         if (operation == nullptr) return false;
@@ -342,6 +397,8 @@ private:
     Doorbell m_doorbell;
     pa_io_event* m_doorbellEvent = nullptr;
     pa_time_event* m_pauseEvent = nullptr;
+    pa_time_event* m_retryEvent = nullptr;
+    ServerLink m_link;
     bool m_serving = false;
     bool m_corked = false;
     std::atomic<bool> m_stopping{false};

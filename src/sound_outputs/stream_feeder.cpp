@@ -81,6 +81,13 @@ bool StreamFeeder::Feed(TimePoint now) noexcept {
     return m_stream.Write(std::span<const float>(m_buffer.data(), frames));
 }
 
+void StreamFeeder::StreamLost() noexcept {
+    m_paused = true;
+    m_leadInDue = true;
+    m_dryFrom.reset();
+    m_rendersSinceResume = 0;
+}
+
 std::optional<TimePoint> StreamFeeder::PauseDue() const noexcept {
     if (m_paused || !m_dryFrom) return std::nullopt;
     return *m_dryFrom + PauseAfter;

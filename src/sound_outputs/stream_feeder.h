@@ -58,6 +58,8 @@ public:
     // When Serve should run if nothing else calls it first; empty when nothing is due.
     std::optional<TimePoint> PauseDue() const noexcept;
     bool Paused() const noexcept { return m_paused; }
+    // The stream's thread: the stream went with its server; the next note opens a new one.
+    void StreamLost() noexcept;
 
 private:
     // Within BeginRender: resumes the stream for a note and writes what is queued; false when

@@ -11,6 +11,7 @@
 #include "console/waiter.h"
 #include "sound_outputs/device_fallback.h"
 #include "sound_outputs/live_output.h"
+#include "sound_outputs/server_link.h"
 #include "sound_outputs/stream_feeder.h"
 
 namespace testing_support {
@@ -25,6 +26,7 @@ class FakeServer final : public audio::PlaybackStream {
 public:
     std::vector<float> Heard;  // what was written, in order: what the server plays
     bool Stalled = false;
+    bool Gone = false;  // killed: a stream cannot be opened on it
 
     std::size_t Writable() override {
         return m_ready && !Stalled ? ServerBufferFrames - m_held : 0;
@@ -40,7 +42,9 @@ public:
         return true;
     }
     bool Resume() override {
+        if (Gone) return false;
         m_open = true;
+        m_ready = false;
         return true;
     }
     // The server's time moves on to now: it plays what it holds meanwhile and answers a stream
@@ -50,7 +54,7 @@ public:
             std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_lastStep).count() *
             audio::OutputSampleRate / 1'000'000'000);
         m_lastStep = now;
-        if (!m_open || Stalled) return false;
+        if (!m_open || Stalled || Gone) return false;
         m_ready = true;
         m_held -= std::min(m_held, played);
         return true;
@@ -64,15 +68,34 @@ private:
 };
 
 // The libpulse device with the server faked: its feeder is served on the test's thread, at
-// each step of the server and for each note (as the doorbell would).
+// each step of the server and for each note (as the doorbell would), and its hold on the server
+// tries a server that went away again when that is due, as the device's loop does.
 struct FakeDevice final : audio::LiveDevice {
     FakeDevice(audio::ToneQueue& queue, audio::DeviceFallback& fallback, bool& closed)
-        : Feeder(queue, fallback, Server, ServerBufferFrames), Closed(closed) {}
+        : Feeder(queue, fallback, Server, ServerBufferFrames),
+          Link(fallback, Feeder),
+          Closed(closed) {}
     ~FakeDevice() override { Closed = true; }
-    void Step(console::TimePoint now) { Feeder.Serve(now, Server.Step(now)); }
+    void Step(console::TimePoint now) {
+        if (const auto due = Link.RetryDue(); due && *due <= now) {
+            Link.Trying();
+            if (Server.Gone) {
+                Link.Lost(now);
+            } else {
+                Link.Restored();
+            }
+        }
+        Feeder.Serve(now, Link.Up() && Server.Step(now));
+    }
+    // The server is killed: its connection reports it at once.
+    void KillServer(console::TimePoint now) {
+        Server.Gone = true;
+        Link.Lost(now);
+    }
 
     FakeServer Server;
     audio::StreamFeeder Feeder;
+    audio::ServerLink Link;
     bool& Closed;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <latch>
@@ -167,6 +168,63 @@ TEST(LiveOutputTest, ANoteWhileTheServerIsStoppedKeepsTheProgramsPaceFromItsStar
     EXPECT_TRUE(output->Close());
     EXPECT_EQ(output->Note(),
               "vekmc1: the sound device stopped during the run, so the program went on silently");
+}
+
+// A sound server killed in the middle of a sentence and started again: the pace was kept and
+// a note given at the end, but nothing sounded again until the program was started again. Now
+// the device tries the server again every second; meanwhile the clock-paced player keeps the
+// pace, and once the server answers the sound comes back at the next silence, without a note.
+TEST(LiveOutputTest, AServerThatRestartsIsFoundAgainAndTheSoundComesBack) {
+    testing_support::VirtualSoundClock clock;
+    testing_support::FakeDevice* device = nullptr;
+    bool closed = false;
+    auto output = audio::OpenLiveOutput(
+        [&](ToneQueue& queue, DeviceFallback& fallback,
+            std::string&) -> std::unique_ptr<LiveDevice> {
+            auto opened = std::make_unique<testing_support::FakeDevice>(queue, fallback, closed);
+            device = opened.get();
+            return opened;
+        },
+        LiveLimits{milliseconds(1500), milliseconds(5000)}, clock);
+    output->Begin();
+    ASSERT_TRUE(clock.Idle(1));
+    const auto advanceTo = [&](console::TimePoint when) {
+        while (clock.Now() < when) {
+            clock.AdvanceTo(std::min(when, clock.Now() + testing_support::ServerStep));
+            ASSERT_TRUE(clock.Settled(1));
+            device->Step(clock.Now());
+            ASSERT_TRUE(clock.Settled(1));
+        }
+    };
+    const auto push = [&](audio::QueuedNote note) {
+        ASSERT_TRUE(output->Queue().Push(note));
+        device->Step(clock.Now());  // the doorbell
+        ASSERT_TRUE(clock.Settled(1));
+    };
+    const console::TimePoint start = clock.Now();
+    push({950, 2 * audio::OutputSampleRate});
+    push({0, 2638});
+    advanceTo(start + milliseconds(300));
+    device->KillServer(clock.Now());
+    advanceTo(start + milliseconds(1300));
+    const auto played =
+        milliseconds(output->Queue().FramesConsumed() * 1000 / audio::OutputSampleRate);
+    EXPECT_GE(played, milliseconds(1300) - DeviceFallback::LookEvery) << "the pace was lost";
+    const console::TimePoint back = start + milliseconds(1500);
+    advanceTo(back);
+    device->Server.Gone = false;
+    advanceTo(back + audio::ServerLink::RetryEvery);
+    EXPECT_TRUE(device->Link.Up()) << "not found again within a second of its return";
+    const std::size_t heardBefore = device->Server.Heard.size();
+    push({950, 2637});
+    push({0, 2638});
+    advanceTo(clock.Now() + milliseconds(300));
+    const auto loud = [](float sample) { return sample != 0.0f; };
+    EXPECT_TRUE(std::any_of(device->Server.Heard.begin() + static_cast<std::ptrdiff_t>(heardBefore),
+                            device->Server.Heard.end(), loud))
+        << "the dot after the server came back was not heard";
+    EXPECT_TRUE(output->Close());
+    EXPECT_EQ(output->Note(), "");
 }
 
 }  // namespace
