@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "audio/sound_file_writer.h"
+#include "sound_outputs/sound_file_writer.h"
 #include "audio/tone_queue.h"
 #include "band/receiver.h"
 

@@ -180,8 +180,9 @@ void Terminal::TakeOver(ScreenUse use) {
     m_state->Unicode = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
     termios shellModes{};
     const bool haveShellModes = ::tcgetattr(STDIN_FILENO, &shellModes) == 0;
-    // Installed first, so ncurses leaves these signals to us.
-    m_signals = std::make_unique<SignalWatch>();
+    // Installed first, so ncurses leaves these signals to us (Ctrl-Z among them, so that the
+    // sound can end its tone before the stop).
+    m_signals = std::make_unique<SignalWatch>(SignalWatch::Stops::Taken);
     m_state->Curses = newterm(nullptr, stdout, stdin);
     if (m_state->Curses == nullptr) throw SetupError{"vekmc1: the terminal could not be set up"};
     set_term(m_state->Curses);
@@ -481,6 +482,27 @@ void Terminal::Wait(TimePoint deadline, int otherDescriptor) {
 
 void Terminal::Bell() {
     if (m_state->Active) beep();
+}
+
+bool Terminal::TakeStopRequest() { return m_signals && m_signals->TakeStopRequest(); }
+
+// What ncurses' own handler of Ctrl-Z would do, on the program thread: the shell's terminal
+// settings back, the stop as its default action, and on the continue the terminal taken over
+// again. A process that the stop cannot reach (one of an orphaned group) goes straight on.
+void Terminal::StopHere() {
+    if (!m_state->Active) return;
+    endwin();
+    std::fflush(stdout);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    struct sigaction taken {};
+    ::sigaction(SIGTSTP, &standard, &taken);
+    ::kill(::getpid(), SIGTSTP);  // stopped here until continued
+    ::sigaction(SIGTSTP, &taken, nullptr);
+    m_signals->TakeContinued();
+    m_signals->TakeResize();
+    Resume();
 }
 
 int Terminal::PendingSignal() const {

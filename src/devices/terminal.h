@@ -46,6 +46,12 @@ public:
     void Wait(console::TimePoint deadline, int otherDescriptor = -1);
     void Bell();
     int PendingSignal() const;
+    // Ctrl-Z came: true once. The caller readies what must not be cut by the stop (the sound),
+    // then calls StopHere.
+    bool TakeStopRequest();
+    // Gives the terminal back to the shell and stops the process, as Ctrl-Z's default would;
+    // returns once it is continued, the terminal taken over again and the screen painted.
+    void StopHere();
 
 private:
     struct State;

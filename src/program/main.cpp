@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/output_factory.h"
-#include "audio/stderr_capture.h"
 #include "console/console.h"
 #include "console/setup_error.h"
 #include "console/signals.h"
@@ -30,6 +28,8 @@
 #include "program/start.h"
 #include "render/render.h"
 #include "shell/traps.h"
+#include "sound_outputs/output_factory.h"
+#include "sound_outputs/stderr_capture.h"
 
 namespace {
 
@@ -187,6 +187,8 @@ void Run(const program::Options& options, Outcome& outcome) {
 int main(int argc, char** argv) {
     Outcome outcome;
     try {
+        const std::string traceRefused = console::trace::Refusal();
+        if (!traceRefused.empty()) throw console::SetupError{traceRefused};
         Run(program::ParseOptions(argc, argv), outcome);
     } catch (const console::SetupError& error) {
         outcome.Status = console::SetupFailureStatus;
