@@ -13,6 +13,8 @@ struct SoundSettings {
     // Samples a second of a rendered file: the live output's own rate, so that a render left at
     // its defaults is the trainer's recording, sample for sample.
     int Rate = 48000;
+
+    bool operator==(const SoundSettings&) const = default;
 };
 
 // The length of a tick in seconds at the speed asked for: a dot is one tick, and by the PARIS

@@ -26,6 +26,7 @@
 #include "practice/session.h"
 #include "program/command_line.h"
 #include "program/options.h"
+#include "program/settings_file.h"
 #include "program/start.h"
 #include "render/render.h"
 #include "shell/traps.h"
@@ -169,12 +170,25 @@ void Run(const program::Options& options, Outcome& outcome) {
     }
 }
 
+// Written before the run, so that a run ended by a signal has kept them too; a file that
+// cannot be written costs the run nothing, and says why once the run is over.
+std::string SaveSettings(const program::Options& options) {
+    if (!options.SaveSettings) return {};
+    const std::string problem =
+        program::SaveSettingsFile(options.SaveSettings->File, options.SaveSettings->Text);
+    if (problem.empty()) return {};
+    return "vekmc1: the settings were not kept: " + problem;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Outcome outcome;
+    std::string notKept;
     try {
-        Run(program::ParseOptions(argc, argv), outcome);
+        const program::Options options = program::ParseOptions(argc, argv, program::SettingsFile());
+        notKept = SaveSettings(options);
+        Run(options, outcome);
     } catch (const console::SetupError& error) {
         outcome.Status = console::SetupFailureStatus;
         outcome.Messages.push_back(error.Message);
@@ -184,6 +198,10 @@ int main(int argc, char** argv) {
     } catch (...) {
         outcome.Status = 70;
         outcome.Messages.push_back("vekmc1: unexpected failure");
+    }
+    if (!notKept.empty()) {
+        if (outcome.Status == 0) outcome.Status = 1;
+        outcome.Messages.push_back(notKept);
     }
     for (const std::string& message : outcome.Messages) {
         std::fputs(message.c_str(), stderr);

@@ -15,6 +15,7 @@
 #include "morse/code_table.h"
 #include "practice/koch.h"
 #include "practice/session.h"
+#include "program/settings_file.h"
 
 namespace program {
 
@@ -48,6 +49,7 @@ enum class Name {
     Output,
     Rate,
     Bitrate,
+    SaveSettings,
 };
 
 // The numbers an option takes, from the lowest to the highest, and the unit its refusal names.
@@ -65,7 +67,7 @@ struct OptionEntry {
     Range Values{};     // for an option that takes a number
 };
 
-constexpr std::array<OptionEntry, 20> OptionEntries = {{
+constexpr std::array<OptionEntry, 21> OptionEntries = {{
     {"--help", Name::Help, false, 0},
     {"--version", Name::Version, false, 0},
     {"--practice", Name::Practice, false, 0},
@@ -86,10 +88,22 @@ constexpr std::array<OptionEntry, 20> OptionEntries = {{
     {"-o", Name::Output, true, Rendering},
     {"--rate", Name::Rate, true, Rendering, {8000, 192000, " Hz"}},
     {"--bitrate", Name::Bitrate, true, Rendering, {8, 320, " kbit/s"}},
+    {"--save-settings", Name::SaveSettings, false, Sounding},
 }};
 
-[[noreturn]] void Refuse(const std::string& message) {
-    throw console::SetupError{"vekmc1: " + message + " (see vekmc1 --help)"};
+// What a refusal says, before it is told where it comes from: the command line or a line of
+// the settings file.
+struct Refusal {
+    std::string Text;
+};
+
+[[noreturn]] void Refuse(const std::string& message) { throw Refusal{message}; }
+
+// Every long option of a run can be a setting, but those that name one run's own file or
+// save the settings themselves.
+bool IsSetting(const OptionEntry& entry) {
+    return entry.GoesWith != 0 && entry.Word.starts_with("--") && entry.Id != Name::Output &&
+           entry.Id != Name::SaveSettings;
 }
 
 // A lower-case word that starts with "--": an option, known or not.
@@ -212,13 +226,20 @@ void Take(Options& options, const OptionEntry& entry, std::string_view value) {
         break;
     case Name::Rate: options.Sound.Rate = SmallNumber(entry, value); break;
     case Name::Bitrate: options.Bitrate = SmallNumber(entry, value); break;
+    case Name::SaveSettings: break;
     }
 }
 
 struct Given {
     const OptionEntry* Option;
     std::string Value;
+    int Line = 0;  // of the settings file; 0 for the command line
 };
+
+bool IsGiven(const std::vector<Given>& given, Name id) {
+    return std::any_of(given.begin(), given.end(),
+                       [id](const Given& each) { return each.Option->Id == id; });
+}
 
 std::string_view ActionsFor(unsigned mask) {
     if (mask == Practising) return "--practice";
@@ -247,18 +268,18 @@ void CheckFits(const Options& options, const std::vector<Given>& given) {
     }
 }
 
-}  // namespace
+// The options of the command line in their order, and the words that are not options.
+struct CommandLine {
+    std::vector<Given> Options;
+    std::vector<std::string_view> SetWords;
+};
 
-Options ParseOptions(int argc, const char* const* argv) {
-    std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
-    Options options;
-    std::vector<Given> given;
-    std::vector<std::string_view> setWords;
-    int actions = 0;
+CommandLine ReadCommandLine(const std::vector<std::string_view>& words) {
+    CommandLine commandLine;
     for (std::size_t index = 0; index < words.size(); ++index) {
         const std::string_view word = words[index];
         if (!IsOptionWord(word) && word != "-o") {
-            setWords.push_back(word);
+            commandLine.SetWords.push_back(word);
             continue;
         }
         const std::size_t equals = word.find('=');
@@ -273,21 +294,18 @@ Options ParseOptions(int argc, const char* const* argv) {
             if (index + 1 >= words.size()) Refuse(std::string(name) + " needs a value");
             value = words[++index];
         }
-        if (entry->GoesWith == 0 && entry->Id != Name::Help && entry->Id != Name::Version)
-            ++actions;
-        given.push_back({entry, value});
+        commandLine.Options.push_back({entry, value});
     }
+    return commandLine;
+}
+
+// The options given, taken and checked against each other.
+Options Settled(const std::vector<Given>& given, const std::vector<std::string_view>& setWords) {
+    Options options;
     for (const Given& each : given) Take(options, *each.Option, each.Value);
-    // --help and --version answer whatever else was given.
-    for (const Name answer : {Name::Help, Name::Version}) {
-        for (const Given& each : given) {
-            if (each.Option->Id != answer) continue;
-            Options only;
-            only.What = answer == Name::Help ? Action::Help : Action::Version;
-            return only;
-        }
-    }
     RefuseRepeats(given);
+    const auto actions = std::count_if(
+        given.begin(), given.end(), [](const Given& each) { return each.Option->GoesWith == 0; });
     if (actions > 1)
         Refuse("only one of --practice, --progress, --render and --render-random at a time");
     CheckFits(options, given);
@@ -308,6 +326,145 @@ Options ParseOptions(int argc, const char* const* argv) {
         options.CommandLine += console::CodePageText(setWords[index]);
     }
     return options;
+}
+
+bool Goes(const std::vector<Given>& given, const std::vector<std::string_view>& setWords) {
+    try {
+        Settled(given, setWords);
+        return true;
+    } catch (const Refusal&) {
+        return false;
+    }
+}
+
+std::vector<Given> Joined(std::vector<Given> first, const std::vector<Given>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// Each line of the file as an option given, its value taken as the command line would take
+// it, whatever run it goes with: a mistake shows at once, not at the first run it goes with.
+std::vector<Given> FileOptions(const std::vector<Setting>& settings,
+                               const std::filesystem::path& file) {
+    std::vector<Given> given;
+    for (const Setting& setting : settings) {
+        const std::string word = "--" + setting.Name;
+        try {
+            const OptionEntry* entry = Find(word);
+            if (entry == nullptr) Refuse("there is no option " + Quoted(word));
+            if (!IsSetting(*entry))
+                Refuse(word + " cannot be a setting: give it on the command line");
+            if (entry->TakesValue && !setting.Value) Refuse(word + " needs a value");
+            if (!entry->TakesValue && setting.Value) Refuse(word + " takes no value");
+            Options scratch;
+            Take(scratch, *entry, setting.Value.value_or(""));
+            given.push_back({entry, setting.Value.value_or(""), setting.Line});
+        } catch (const Refusal& refusal) {
+            Refuse(SettingsLinePlace(file, setting.Line) + refusal.Text);
+        }
+    }
+    return given;
+}
+
+// The file's options that the run goes with, beside the options given: taken one at a time
+// from the last line up, in rounds, so that a later line wins over an earlier one it cannot
+// go with, and a setting that needs another (an effective speed needs standard timing) comes
+// in once that one has.
+std::vector<Given> Kept(const std::vector<Given>& given, const std::vector<Given>& file,
+                        const std::vector<std::string_view>& setWords) {
+    if (Goes(Joined(given, file), setWords)) return file;
+    std::vector<bool> in(file.size(), false);
+    const auto keptSoFar = [&] {
+        std::vector<Given> kept;
+        for (std::size_t index = 0; index < file.size(); ++index) {
+            if (in[index]) kept.push_back(file[index]);
+        }
+        return kept;
+    };
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (std::size_t index = file.size(); index-- > 0;) {
+            if (in[index]) continue;
+            std::vector<Given> trial = Joined(given, keptSoFar());
+            trial.push_back(file[index]);
+            if (!Goes(trial, setWords)) continue;
+            in[index] = true;
+            grew = true;
+        }
+    }
+    return keptSoFar();
+}
+
+bool TakesSettings(Action action) {
+    return std::any_of(OptionEntries.begin(), OptionEntries.end(), [action](const auto& entry) {
+        return IsSetting(entry) && (entry.GoesWith & Bit(action)) != 0;
+    });
+}
+
+std::string NameOf(const Given& given) { return std::string(given.Option->Word.substr(2)); }
+
+// The settings file with the options of the command line written into it. A line of the file
+// that the run left out only because of them is taken out, so that the file goes with them.
+SettingsChange SavedSettings(const CommandLine& commandLine, const std::vector<Given>& file,
+                             const std::vector<Given>& kept, std::string_view text,
+                             const std::filesystem::path& settingsFile) {
+    std::vector<Setting> written;
+    std::vector<Given> others;
+    for (const Given& each : commandLine.Options) {
+        if (!IsSetting(*each.Option)) {
+            others.push_back(each);
+            continue;
+        }
+        if (each.Value.find_first_of("\r\n") != std::string::npos) {
+            Refuse(std::string(each.Option->Word) +
+                   " cannot be kept in the settings file: its value holds a line break");
+        }
+        written.push_back(
+            {NameOf(each), each.Option->TakesValue ? std::optional(each.Value) : std::nullopt});
+    }
+    if (written.empty()) Refuse("--save-settings keeps the options given with it, and none is");
+    std::vector<std::string> dropped;
+    for (const Given& each : Kept(others, file, commandLine.SetWords)) {
+        if (!IsGiven(kept, each.Option->Id)) dropped.push_back(NameOf(each));
+    }
+    return {settingsFile, WithSettings(text, written, dropped)};
+}
+
+Options OptionsFrom(const std::vector<std::string_view>& words,
+                    const std::filesystem::path& settingsFile) {
+    const CommandLine commandLine = ReadCommandLine(words);
+    // --help and --version answer whatever else was given.
+    for (const Name answer : {Name::Help, Name::Version}) {
+        if (!IsGiven(commandLine.Options, answer)) continue;
+        Options only;
+        only.What = answer == Name::Help ? Action::Help : Action::Version;
+        return only;
+    }
+    // The command line's own mistakes first, each as the command line alone gives it.
+    Options options = Settled(commandLine.Options, commandLine.SetWords);
+    if (!TakesSettings(options.What)) return options;
+    const std::string text = ReadSettingsText(settingsFile);
+    std::vector<Given> file;
+    for (Given& each : FileOptions(ParseSettings(text, settingsFile), settingsFile)) {
+        if (!IsGiven(commandLine.Options, each.Option->Id)) file.push_back(std::move(each));
+    }
+    const std::vector<Given> kept = Kept(commandLine.Options, file, commandLine.SetWords);
+    options = Settled(Joined(commandLine.Options, kept), commandLine.SetWords);
+    if (IsGiven(commandLine.Options, Name::SaveSettings)) {
+        options.SaveSettings = SavedSettings(commandLine, file, kept, text, settingsFile);
+    }
+    return options;
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, const char* const* argv, const std::filesystem::path& settingsFile) {
+    const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
+    try {
+        return OptionsFrom(words, settingsFile);
+    } catch (const Refusal& refusal) {
+        throw console::SetupError{"vekmc1: " + refusal.Text + " (see vekmc1 --help)"};
+    }
 }
 
 std::string HelpText() {
@@ -379,8 +536,15 @@ std::string HelpText() {
            " words per minute (default 21.84,\n"
            "                     one clock tick to a dot)\n"
            "\n"
+           "Settings kept: $XDG_CONFIG_HOME/vekmc1/config (~/.config/vekmc1/config) holds\n"
+           "one long option to a line without its dashes, as \"pitch = 700\"; a line that\n"
+           "starts with # is a comment. The command line overrides the file, and the\n"
+           "trainer's screens take only the sound options from it.\n"
+           "  --save-settings    write the options given with it into the file, then run\n"
+           "\n"
            "Environment:\n"
            "  VEKMC1_AUDIO    auto (default), none, or wav:PATH to also record the sound\n"
+           "  VEKMC1_CONFIG   the settings file (default $XDG_CONFIG_HOME/vekmc1/config)\n"
            "  VEKMC1_CONTACT  the contact address shown in the about box\n"
            "  VEKMC1_STATE    the folder of the progress file (default $XDG_STATE_HOME/vekmc1)\n"
            "\n"
