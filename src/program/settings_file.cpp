@@ -72,7 +72,8 @@ std::optional<Setting> SettingOf(std::string_view line) {
     return setting;
 }
 
-template <typename Each> void ForEachLine(std::string_view text, Each each) {
+template <typename Each>
+void ForEachLine(std::string_view text, Each each) {
     int number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -175,8 +176,7 @@ std::vector<Setting> ParseSettings(std::string_view text, const std::filesystem:
         }
         for (const Setting& earlier : settings) {
             if (earlier.Name != setting->Name) continue;
-            refuse(setting->Name + " is set on line " + std::to_string(earlier.Line) +
-                   " already");
+            refuse(setting->Name + " is set on line " + std::to_string(earlier.Line) + " already");
         }
         setting->Line = number;
         settings.push_back(std::move(*setting));

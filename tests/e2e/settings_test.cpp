@@ -79,9 +79,9 @@ TEST(SettingsEndToEnd, AFolderThatCannotBeWrittenLosesNothing) {
     Session session;
     const std::filesystem::path state = session.Folder() / "state";
     WriteFile(session.Folder() / "plain", "");
-    Launch launch = WithSettingsFile(
-        "--practice --lesson 1 --groups 1 --seed 1 --pitch 700 --save-settings",
-        session.Folder() / "plain" / "config");
+    Launch launch =
+        WithSettingsFile("--practice --lesson 1 --groups 1 --seed 1 --pitch 700 --save-settings",
+                         session.Folder() / "plain" / "config");
     launch.Environment["VEKMC1_STATE"] = state.string();
     session.Start(launch);
     ASSERT_TRUE(session.WaitForText("Press any key to start...")) << session.LastScreen().Dump();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/setup_error.h"
+#include "console/sound_settings.h"
 #include "program/options.h"
 #include "program/settings_file.h"
 #include "support/file_size_limit.h"
@@ -88,16 +89,17 @@ TEST(SettingsFileTest, TheFileIsFoundAsTheBaseDirectoryRulesSay) {
 // The file's lines are options of the table, so that each option of a run is a setting and
 // takes the values the command line takes; the command line overrides them.
 TEST_F(SettingsTest, LinesSetTheOptionsTheCommandLineLeaves) {
-    const std::string text = "# my settings\n"
-                             "\n"
-                             "pitch = 700\n"
-                             "  speed=22.5  \r\n"
-                             "\t# sent a little faster\n"
-                             "volume =   40\n"
-                             "group-size = 4\n"
-                             "groups = 7\n"
-                             "seed = 12\n"
-                             "set = k m";
+    const std::string text =
+        "# my settings\n"
+        "\n"
+        "pitch = 700\n"
+        "  speed=22.5  \r\n"
+        "\t# sent a little faster\n"
+        "volume =   40\n"
+        "group-size = 4\n"
+        "groups = 7\n"
+        "seed = 12\n"
+        "set = k m";
     const program::Options practice = Parse(text, {"--practice", "--pitch", "600"});
     EXPECT_EQ(practice.Sound.Pitch, 600);
     EXPECT_DOUBLE_EQ(practice.Sound.Speed.value_or(0), 22.5);
@@ -119,15 +121,19 @@ TEST_F(SettingsTest, LinesSetTheOptionsTheCommandLineLeaves) {
 // options are the command line's but for the sound, and its character set is the command
 // line's alone.
 TEST_F(SettingsTest, TheTrainerTakesOnlyTheSoundFromTheFile) {
-    const program::Options trainer = Parse("pitch = 700\nvolume = 50\nspeed = 18\nrate = 22050\n"
-                                           "lesson = 4\ngroup-size = 3\ngroups = 2\nspacing = 5\n"
-                                           "group-spacing = 1\nseed = 3\nbitrate = 64\n",
-                                           {"abc"});
+    const program::Options trainer = Parse(
+        "pitch = 700\nvolume = 50\nspeed = 18\nrate = 22050\n"
+        "lesson = 4\ngroup-size = 3\ngroups = 2\nspacing = 5\n"
+        "group-spacing = 1\nseed = 3\nbitrate = 64\n"
+        "timing = standard\nfarnsworth = 12\n",
+        {"abc"});
     program::Options expected;
     expected.CommandLine = "abc";
     expected.Sound.Pitch = 700;
     expected.Sound.Volume = 50;
     expected.Sound.Speed = 18;
+    expected.Sound.Timing = console::Timing::Standard;
+    expected.Sound.EffectiveSpeed = 12;
     EXPECT_TRUE(trainer == expected);
     EXPECT_EQ(trainer.Sound.Rate, expected.Sound.Rate);
 }
@@ -156,6 +162,53 @@ TEST_F(SettingsTest, WhatCannotGoWithTheRunIsLeftOut) {
     }
 }
 
+// An effective speed needs standard timing, and neither goes with the spacing levels: the
+// file's timing settings come in whatever their order, and go where the command line asks
+// for what they cannot go with.
+TEST_F(SettingsTest, TimingSettingsGoWithWhatTheCommandLineAsks) {
+    using console::Timing;
+    struct Case {
+        const char* Text;
+        std::vector<const char*> Words;
+        Timing Sent;
+        std::optional<double> Effective;
+        std::optional<int> Spacing;
+    };
+    const char* farnsworthFirst = "farnsworth = 12\ntiming = standard\n";
+    const char* timingFirst = "timing = standard\nfarnsworth = 12\n";
+    const std::vector<const char*> render = {"--render-random", "5", "-o", "x.wav"};
+    const auto with = [&](std::vector<const char*> more) {
+        std::vector<const char*> words = render;
+        words.insert(words.end(), more.begin(), more.end());
+        return words;
+    };
+    const Case cases[] = {
+        {farnsworthFirst, {}, Timing::Standard, 12, {}},
+        {timingFirst, {}, Timing::Standard, 12, {}},
+        {farnsworthFirst, render, Timing::Standard, 12, {}},
+        {"farnsworth = 12\n", {}, Timing::Program, {}, {}},
+        {farnsworthFirst, {"--speed", "10"}, Timing::Standard, {}, {}},
+        {timingFirst, {"--timing", "program"}, Timing::Program, {}, {}},
+        {farnsworthFirst, {"--farnsworth", "15"}, Timing::Standard, 15, {}},
+        {timingFirst, with({"--spacing", "3"}), Timing::Program, {}, 3},
+        {"spacing = 3\n", with({"--timing", "standard"}), Timing::Standard, {}, {}},
+        {"spacing = 3\ntiming = standard\n", render, Timing::Standard, {}, {}},
+    };
+    for (const Case& test : cases) {
+        std::string words;
+        for (const char* word : test.Words) words += std::string(" ") + word;
+        SCOPED_TRACE(test.Text + words);
+        const program::Options options = Parse(test.Text, test.Words);
+        EXPECT_EQ(options.Sound.Timing, test.Sent);
+        EXPECT_EQ(options.Sound.EffectiveSpeed, test.Effective);
+        EXPECT_EQ(options.Spacing, test.Spacing);
+    }
+    // Saved, the spacing level takes out the lines it cannot go with.
+    const program::Options saved = Parse(timingFirst, with({"--spacing", "3", "--save-settings"}));
+    ASSERT_TRUE(saved.SaveSettings);
+    EXPECT_EQ(saved.SaveSettings->Text, "spacing = 3\n");
+}
+
 TEST_F(SettingsTest, ALineThatDoesNotParseNamesTheFileAndTheLine) {
     struct Case {
         const char* Text;
@@ -164,7 +217,8 @@ TEST_F(SettingsTest, ALineThatDoesNotParseNamesTheFileAndTheLine) {
     };
     const std::string help = " (see vekmc1 --help)";
     const Case cases[] = {
-        {"# fine\npitch = 9x\n", 2, "--pitch takes a whole number from 200 to 2000 Hz, not '9x'" + help},
+        {"# fine\npitch = 9x\n", 2,
+         "--pitch takes a whole number from 200 to 2000 Hz, not '9x'" + help},
         {"pitch =\n", 1, "--pitch takes a whole number from 200 to 2000 Hz, not ''" + help},
         {"pitch\n", 1, "--pitch needs a value" + help},
         {"\n\nspeed = 4\n", 3, "--speed takes words per minute from 5 to 100, not '4'" + help},
@@ -252,23 +306,32 @@ TEST_F(SettingsTest, SavingWritesTheOptionsGivenAndKeepsTheRest) {
         "# vekmc1 settings: one long option to a line, as \"pitch = 700\", or the name alone for\n"
         "# an option that takes no value. The command line overrides them.\n";
     const Case cases[] = {
-        {"a new file", "", {"--pitch=700", "--speed", "22", "--save-settings"},
+        {"a new file",
+         "",
+         {"--pitch=700", "--speed", "22", "--save-settings"},
          header + "pitch = 700\nspeed = 22\n"},
         {"in place",
          "# mine\npitch = 600\n\n  # louder\nvolume = 20\ngroup-size = 4\n",
          {"--save-settings", "--volume", "30", "--pitch", "650"},
          "# mine\npitch = 650\n\n  # louder\nvolume = 30\ngroup-size = 4\n"},
-        {"line ends kept", "pitch = 600\r\nspeed = 20", {"--save-settings", "--pitch", "700"},
+        {"line ends kept",
+         "pitch = 600\r\nspeed = 20",
+         {"--save-settings", "--pitch", "700"},
          "pitch = 700\r\nspeed = 20\n"},
-        {"appended after a last line without its end", "speed = 20",
-         {"--save-settings", "--pitch", "700"}, "speed = 20\npitch = 700\n"},
-        {"a practice option", "pitch = 600\n",
-         {"--practice", "--groups", "5", "--save-settings"}, "pitch = 600\ngroups = 5\n"},
+        {"appended after a last line without its end",
+         "speed = 20",
+         {"--save-settings", "--pitch", "700"},
+         "speed = 20\npitch = 700\n"},
+        {"a practice option",
+         "pitch = 600\n",
+         {"--practice", "--groups", "5", "--save-settings"},
+         "pitch = 600\ngroups = 5\n"},
         // The lesson cannot go with the set saved: it is taken out, so that the file goes with
         // what was run. The render's lines stay, left out only because a practice runs.
         {"a line that cannot go with what is saved",
          "lesson = 3\nrate = 22050\n",
-         {"--practice", "--set", "KM", "--save-settings"}, "rate = 22050\nset = KM\n"},
+         {"--practice", "--set", "KM", "--save-settings"},
+         "rate = 22050\nset = KM\n"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
@@ -287,7 +350,8 @@ TEST_F(SettingsTest, SavingRefusesWhatCannotBeKept) {
     };
     const std::string help = " (see vekmc1 --help)";
     const Case cases[] = {
-        {{"--save-settings"}, "vekmc1: --save-settings keeps the options given with it, and none is"},
+        {{"--save-settings"},
+         "vekmc1: --save-settings keeps the options given with it, and none is"},
         {{"--progress", "--save-settings"},
          "vekmc1: --save-settings goes with the trainer, --practice, --render or --render-random"},
         {{"--save-settings", "--pitch", "1"},
