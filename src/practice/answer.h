@@ -12,7 +12,11 @@ namespace practice {
 // many never needs more than twice the group's width.
 class Answer {
 public:
-    Answer(int row, int column, std::size_t length);
+    // The keys an answer takes beside Enter and Backspace: the letters and figures, or those
+    // and the keys of the marks and prosigns that copy on the air sounds.
+    enum class Keys { LettersAndFigures, OfTheAir };
+
+    Answer(int row, int column, std::size_t length, Keys keys = Keys::LettersAndFigures);
 
     void Take(const std::string& key);
     bool Ended() const { return m_ended; }
@@ -23,11 +27,13 @@ public:
     void ShowCursor() const;
 
 private:
+    bool Answers(const std::string& typed) const;  // a key that is one of the answer's
     std::size_t Room() const { return m_length + (m_length + 1) / 2; }
 
     int m_row;
     int m_column;
     std::size_t m_length;
+    Keys m_keys;
     std::string m_text;
     bool m_ended = false;
 };

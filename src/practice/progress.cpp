@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "morse/signs.h"
 #include "practice/koch.h"
 
 namespace practice {
@@ -29,9 +30,8 @@ std::uint32_t Checksum(std::string_view text) {
     return hash;
 }
 
-bool Sounds(char character) {
-    return (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9');
-}
+// A letter, a figure, or the key of a mark or prosign that copy on the air sounds.
+bool Sounds(char character) { return morse::AirCode(character).has_value(); }
 
 std::string Number(double value) {
     char text[32];
@@ -59,27 +59,47 @@ bool Read(std::string_view text, Number& number) {
 
 bool ReadCount(std::string_view text, int& count) { return Read(text, count) && count >= 0; }
 
+// Reads the digits of a count off the front of the text.
+bool TakeCount(std::string_view& text, int& count) {
+    std::size_t end = 0;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (!ReadCount(text.substr(0, end), count)) return false;
+    text.remove_prefix(end);
+    return true;
+}
+
+bool TakeCharacter(std::string_view& text, char& character) {
+    if (text.empty() || !Sounds(text.front())) return false;
+    character = text.front();
+    text.remove_prefix(1);
+    return true;
+}
+
+bool TakeMark(std::string_view& text, char mark) {
+    if (text.empty() || text.front() != mark) return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+// Between the items of a list: a comma, unless the list has ended. The character that starts
+// an item may itself be a comma, the mark, so items are read by their shape, not split.
+bool TakeSeparator(std::string_view& text) { return text.empty() || TakeMark(text, ','); }
+
 // "K:20:19:1,M:18:18:0", or "-" for none.
 bool ReadCharacters(std::string_view text, Tally& score) {
     if (text == "-") return true;
     while (!text.empty()) {
-        const std::size_t end = text.find(',');
-        std::string_view item = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (end != std::string_view::npos && text.empty()) return false;
-        if (item.size() < 7 || !Sounds(item[0]) || item[1] != ':') return false;
-        const char character = item[0];
-        item.remove_prefix(2);
-        const std::size_t first = item.find(':');
-        const std::size_t second = item.find(':', first + 1);
-        if (first == std::string_view::npos || second == std::string_view::npos) return false;
+        char character = 0;
         CharacterScore counts;
-        if (!ReadCount(item.substr(0, first), counts.Sent) ||
-            !ReadCount(item.substr(first + 1, second - first - 1), counts.Right) ||
-            !ReadCount(item.substr(second + 1), counts.Missed) || counts.Sent == 0 ||
+        if (!TakeCharacter(text, character) || !TakeMark(text, ':') ||
+            !TakeCount(text, counts.Sent) || !TakeMark(text, ':') ||
+            !TakeCount(text, counts.Right) || !TakeMark(text, ':') ||
+            !TakeCount(text, counts.Missed) || counts.Sent == 0 ||
             counts.Right + counts.Missed > counts.Sent) {
             return false;
         }
+        const bool last = text.empty();
+        if (!TakeSeparator(text) || (!last && text.empty())) return false;
         if (!score.Characters.emplace(character, counts).second) return false;
     }
     return true;
@@ -89,17 +109,15 @@ bool ReadCharacters(std::string_view text, Tally& score) {
 bool ReadConfusions(std::string_view text, Tally& score) {
     if (text == "-") return true;
     while (!text.empty()) {
-        const std::size_t end = text.find(',');
-        const std::string_view item = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (end != std::string_view::npos && text.empty()) return false;
+        char sent = 0, typed = 0;
         int count = 0;
-        if (item.size() < 5 || !Sounds(item[0]) || item[1] != '>' || !Sounds(item[2]) ||
-            item[0] == item[2] || item[3] != ':' || !ReadCount(item.substr(4), count) ||
-            count == 0) {
+        if (!TakeCharacter(text, sent) || !TakeMark(text, '>') || !TakeCharacter(text, typed) ||
+            sent == typed || !TakeMark(text, ':') || !TakeCount(text, count) || count == 0) {
             return false;
         }
-        if (!score.Confusions.emplace(std::pair{item[0], item[2]}, count).second) return false;
+        const bool last = text.empty();
+        if (!TakeSeparator(text) || (!last && text.empty())) return false;
+        if (!score.Confusions.emplace(std::pair{sent, typed}, count).second) return false;
     }
     return true;
 }
@@ -142,9 +160,12 @@ bool Passed(const SessionRecord& record) {
 
 std::string FormatRecord(const SessionRecord& record) {
     std::string line = record.StartedAt;
+    // Random groups, the first material, have no field, so that their lines read as before.
+    if (record.Sent != Material::Groups)
+        line += " material=" + std::string(MaterialName(record.Sent));
     if (record.Lesson > 0) {
         line += " lesson=" + std::to_string(record.Lesson);
-    } else {
+    } else if (!record.Set.empty() || record.Sent == Material::Groups) {
         line += " set=" + record.Set;
     }
     line += " sent=" + std::to_string(record.Score.Sent());
@@ -191,13 +212,20 @@ std::optional<SessionRecord> ParseRecord(std::string_view line) {
     record.StartedAt = rest.substr(0, space);
     if (!ReadsAsTime(record.StartedAt)) return std::nullopt;
     rest.remove_prefix(space + 1);
+    if (rest.starts_with("material=")) {
+        const auto name = Field(rest, "material");
+        const std::optional<Material> material = name ? MaterialNamed(*name) : std::nullopt;
+        if (!material || *material == Material::Groups) return std::nullopt;
+        record.Sent = *material;
+    }
+    // Material that no lesson restricts has neither field.
     if (rest.starts_with("lesson=")) {
         const auto lesson = Field(rest, "lesson");
         if (!lesson || !Read(*lesson, record.Lesson) || record.Lesson < FirstLesson ||
             record.Lesson > LastLesson) {
             return std::nullopt;
         }
-    } else {
+    } else if (rest.starts_with("set=") || record.Sent == Material::Groups) {
         const auto set = Field(rest, "set");
         if (!set || PracticeSet(*set) != *set) return std::nullopt;
         record.Set = *set;
@@ -224,7 +252,7 @@ std::optional<SessionRecord> ParseRecord(std::string_view line) {
 }
 
 int LessonReachedAfter(int reached, const SessionRecord& record) {
-    if (record.Lesson == 0 || !Passed(record)) return reached;
+    if (record.Lesson == 0 || !MovesTheLesson(record.Sent) || !Passed(record)) return reached;
     return std::max(reached, std::min(record.Lesson + 1, LastLesson));
 }
 

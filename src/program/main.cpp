@@ -99,6 +99,8 @@ void RunOnTerminal(const std::function<void()>& body, const console::SoundSettin
 
 practice::PracticeRequest PracticeRequestFrom(const program::Options& options) {
     practice::PracticeRequest request;
+    request.What = options.Material;
+    request.TextFile = options.TextFile;
     request.Lesson = options.Lesson;
     request.Set = options.Set.value_or("");
     request.GroupSize = options.GroupSize;
@@ -166,7 +168,9 @@ void Run(const program::Options& options, Outcome& outcome) {
         return;
     case program::Action::Practice: {
         const practice::PracticeRequest request = PracticeRequestFrom(options);
-        RunOnTerminal([&] { practice::RunPractice(request); }, options.Sound, outcome);
+        // The material is had before the screen is taken, or refused while it is the shell's.
+        practice::PreparedPractice prepared = practice::PreparePractice(request);
+        RunOnTerminal([&] { practice::RunPractice(request, prepared); }, options.Sound, outcome);
         return;
     }
     case program::Action::Progress: PrintProgress(outcome); return;

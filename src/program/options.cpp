@@ -45,6 +45,10 @@ enum class Name {
     Spacing,
     GroupSpacing,
     Seed,
+    Words,
+    Calls,
+    Qso,
+    Text,
     Pitch,
     Volume,
     Speed,
@@ -71,7 +75,7 @@ struct OptionEntry {
     Range Values{};     // for an option that takes a number
 };
 
-constexpr std::array<OptionEntry, 23> OptionEntries = {{
+constexpr std::array<OptionEntry, 27> OptionEntries = {{
     {"--help", Name::Help, false, 0},
     {"--version", Name::Version, false, 0},
     {"--practice", Name::Practice, false, 0},
@@ -85,6 +89,10 @@ constexpr std::array<OptionEntry, 23> OptionEntries = {{
     {"--spacing", Name::Spacing, true, Grouping, {1, 5, ""}},
     {"--group-spacing", Name::GroupSpacing, true, Grouping, {1, 5, ""}},
     {"--seed", Name::Seed, true, Seeded, {0, 4'294'967'295LL, ""}},
+    {"--words", Name::Words, false, Practising},
+    {"--calls", Name::Calls, false, Practising},
+    {"--qso", Name::Qso, false, Practising},
+    {"--text", Name::Text, true, Practising},
     {"--pitch", Name::Pitch, true, Sounding, {200, 2000, " Hz"}},
     {"--volume", Name::Volume, true, Sounding, {1, 100, " percent"}},
     {"--speed", Name::Speed, true, Sounding, {5, 100, " words per minute"}},  // not only whole
@@ -236,6 +244,14 @@ void Take(Options& options, const OptionEntry& entry, std::string_view value) {
     case Name::Spacing: options.Spacing = SmallNumber(entry, value); break;
     case Name::GroupSpacing: options.GroupSpacing = SmallNumber(entry, value); break;
     case Name::Seed: options.Seed = static_cast<std::uint32_t>(WholeNumber(entry, value)); break;
+    case Name::Words: options.Material = practice::Material::Words; break;
+    case Name::Calls: options.Material = practice::Material::Calls; break;
+    case Name::Qso: options.Material = practice::Material::Qso; break;
+    case Name::Text:
+        if (value.empty()) Refuse("--text takes the name of a text file");
+        options.Material = practice::Material::Text;
+        options.TextFile = value;
+        break;
     case Name::Pitch: options.Sound.Pitch = SmallNumber(entry, value); break;
     case Name::Volume: options.Sound.Volume = SmallNumber(entry, value); break;
     case Name::Speed: options.Sound.Speed = Speed(entry, value); break;
@@ -307,6 +323,32 @@ void SettleTiming(const Options& options, const std::vector<Given>& given) {
     }
 }
 
+// The material of a practice is one of these, and each takes only the options it has a use
+// for: a group size is random groups', and a contact and a text are sent whole.
+void SettleMaterial(const Options& options, const std::vector<Given>& given) {
+    const Given* materials[] = {FindGiven(given, Name::Words), FindGiven(given, Name::Calls),
+                                FindGiven(given, Name::Qso), FindGiven(given, Name::Text)};
+    const auto count = std::count_if(std::begin(materials), std::end(materials),
+                                     [](const Given* each) { return each != nullptr; });
+    if (count > 1) Refuse("only one of --words, --calls, --qso and --text at a time");
+    if (count == 0) return;
+    const std::string material(
+        (*std::find_if(std::begin(materials), std::end(materials), [](const Given* each) {
+            return each != nullptr;
+        }))->Option->Word);
+    if (IsGiven(given, Name::GroupSize)) {
+        Refuse("--group-size goes with random groups, not with " + material);
+    }
+    if (!practice::SentWhole(options.Material)) return;
+    const std::string_view whole =
+        options.Material == practice::Material::Qso ? "a whole contact" : "a whole text";
+    for (const Name each : {Name::Lesson, Name::Set, Name::Groups}) {
+        if (!IsGiven(given, each)) continue;
+        Refuse(material + " sends " + std::string(whole) + ", with no " +
+               std::string(EntryOf(each).Word));
+    }
+}
+
 // Every option given must go with the action asked for.
 void CheckFits(const Options& options, const std::vector<Given>& given) {
     for (const Given& each : given) {
@@ -358,6 +400,7 @@ Options Settled(const std::vector<Given>& given, const std::vector<std::string_v
         Refuse("only one of --practice, --progress, --render and --render-random at a time");
     CheckFits(options, given);
     SettleTiming(options, given);
+    SettleMaterial(options, given);
     if (options.Lesson && options.Set)
         Refuse("--practice takes --lesson N or --set CHARS, not both");
     if (options.What == Action::Render || options.What == Action::RenderRandom) {
@@ -453,7 +496,7 @@ bool TakesSettings(Action action) {
 std::string NameOf(const Given& given) { return std::string(given.Option->Word.substr(2)); }
 
 // The settings file with the options of the command line written into it. A line of the file
-// that the run left out only because of them is taken out, so that the file goes with them.
+// that the run left out because of them is taken out, so that the file goes with them.
 SettingsChange SavedSettings(const CommandLine& commandLine, const std::vector<Given>& file,
                              const std::vector<Given>& kept, std::string_view text,
                              const std::filesystem::path& settingsFile) {
@@ -472,9 +515,16 @@ SettingsChange SavedSettings(const CommandLine& commandLine, const std::vector<G
             {NameOf(each), each.Option->TakesValue ? std::optional(each.Value) : std::nullopt});
     }
     if (written.empty()) Refuse("--save-settings keeps the options given with it, and none is");
+    // Left out now but kept without the options saved, or going with the run alone but not
+    // with them: either way they are what the options saved replace.
+    const std::vector<Given> keptWithout = Kept(others, file, commandLine.SetWords);
     std::vector<std::string> dropped;
-    for (const Given& each : Kept(others, file, commandLine.SetWords)) {
-        if (!IsGiven(kept, each.Option->Id)) dropped.push_back(NameOf(each));
+    for (const Given& each : file) {
+        if (IsGiven(kept, each.Option->Id)) continue;
+        const bool pushedOut = IsGiven(keptWithout, each.Option->Id) ||
+                               (Goes(Joined(others, {each}), commandLine.SetWords) &&
+                                !Goes(Joined(commandLine.Options, {each}), commandLine.SetWords));
+        if (pushedOut) dropped.push_back(NameOf(each));
     }
     return {settingsFile, WithSettings(text, written, dropped)};
 }
@@ -558,6 +608,11 @@ std::string HelpText() {
            range(Name::GroupSpacing) + " (default " + number(practice::DefaultGroupSpacing) +
            ")\n"
            "  --seed N           the same number gives the same groups again\n"
+           "  --words            words of the lesson or set in place of random groups:\n"
+           "                     common English and the abbreviations of the air\n"
+           "  --calls            callsigns of every shape (of the lesson or set, if given)\n"
+           "  --qso              a whole generated contact, word by word, with its prosigns\n"
+           "  --text FILE        the words of a text file in order, each word one answer\n"
            "Type each group as you hear it; Enter, or the next group after a full answer,\n"
            "ends the answer. F9 ends the session early with its results; F10 quits.\n"
            "--progress prints the lesson reached, a chart of your recent sessions and the\n"

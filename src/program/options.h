@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/sound_settings.h"
+#include "practice/material_kind.h"
 
 namespace program {
 
@@ -28,6 +29,8 @@ struct Options {
     console::SoundSettings Sound;  // for every screen, the practice session and rendering
 
     // The practice session.
+    practice::Material Material = practice::Material::Groups;
+    std::string TextFile;  // --text FILE
     std::optional<int> Lesson;
     std::optional<std::string> Set;
     int GroupSize = 5;
