@@ -4,8 +4,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "morse/code_table.h"
-#include "morse/signs.h"
+#include "practice/koch.h"
 #include "shell/text.h"
 #include "shell/traps.h"
 
@@ -39,13 +38,8 @@ void EchoStep() {
 
 }  // namespace
 
-Answer::Answer(int row, int column, std::size_t length, Keys keys)
-    : m_row(row), m_column(column), m_length(length), m_keys(keys) {}
-
-bool Answer::Answers(const std::string& typed) const {
-    if (m_keys == Keys::OfTheAir) return morse::AirCode(typed[0]).has_value();
-    return morse::LookUp(typed).has_value();
-}
+Answer::Answer(int row, int column, std::size_t length)
+    : m_row(row), m_column(column), m_length(length) {}
 
 void Answer::Take(const std::string& key) {
     if (m_ended || key.size() != 1) return;
@@ -59,7 +53,7 @@ void Answer::Take(const std::string& key) {
         console::MoveCursor(m_row, column - 1);
         console::WriteText(" ");
         console::MoveCursor(m_row, column - 1);
-    } else if (Answers(typed) && m_text.size() < Room()) {
+    } else if (IsPracticeCharacter(typed[0]) && m_text.size() < Room()) {
         m_text += typed;
         console::MoveCursor(m_row, column);
         console::WriteText(typed);

@@ -5,18 +5,14 @@
 
 namespace practice {
 
-// The learner's answer to one group, typed on its row: letters and figures are taken (lower
-// case as upper case) and shown as typed, Backspace takes the last one back, and Enter ends
-// it. Other keys are ignored, and so is every key once it has ended. It holds half as many
-// characters again as the group, room for extras, and no more: lined up with the group, that
-// many never needs more than twice the group's width.
+// The learner's answer to one group, typed on its row: letters, figures and the marks of the
+// lessons are taken (lower case as upper case) and shown as typed, Backspace takes the last one
+// back, and Enter ends it. Other keys are ignored, and so is every key once it has ended. It holds
+// half as many characters again as the group, room for extras, and no more: lined up with the
+// group, that many never needs more than twice the group's width.
 class Answer {
 public:
-    // The keys an answer takes beside Enter and Backspace: the letters and figures, or those
-    // and the keys of the marks and prosigns that copy on the air sounds.
-    enum class Keys { LettersAndFigures, OfTheAir };
-
-    Answer(int row, int column, std::size_t length, Keys keys = Keys::LettersAndFigures);
+    Answer(int row, int column, std::size_t length);
 
     void Take(const std::string& key);
     bool Ended() const { return m_ended; }
@@ -27,13 +23,11 @@ public:
     void ShowCursor() const;
 
 private:
-    bool Answers(const std::string& typed) const;  // a key that is one of the answer's
     std::size_t Room() const { return m_length + (m_length + 1) / 2; }
 
     int m_row;
     int m_column;
     std::size_t m_length;
-    Keys m_keys;
     std::string m_text;
     bool m_ended = false;
 };

@@ -34,8 +34,7 @@ std::string FirstLessonThatMakes(const std::string& refusal) {
         try {
             Drawer drawer{std::string(LessonCharacters(lesson))};
             return refusal + " (lesson " + std::to_string(lesson) + " is the first that makes one)";
-        } catch (const console::SetupError&) {
-        }
+        } catch (const console::SetupError&) {}
     }
     return refusal;
 }

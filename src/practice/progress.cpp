@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "morse/signs.h"
 #include "practice/koch.h"
 
 namespace practice {
@@ -15,8 +14,8 @@ namespace practice {
 namespace {
 
 constexpr std::string_view CheckField = " check=";
-// Longer than any line the program writes (36 characters and every confusion among them, each
-// with a count of ten digits, come to about 21 KB), so that a line without an end, or a file
+// Longer than any line the program writes (41 characters and every confusion among them, each
+// with a count of ten digits, come to about 26 KB), so that a line without an end, or a file
 // of no lines at all, is never held whole.
 constexpr std::size_t LongestLine = 64 * 1024;
 
@@ -30,12 +29,18 @@ std::uint32_t Checksum(std::string_view text) {
     return hash;
 }
 
-// A letter, a figure, or the key of a mark or prosign that copy on the air sounds.
-bool Sounds(char character) { return morse::AirCode(character).has_value(); }
+bool Sounds(char character) { return IsPracticeCharacter(character); }
 
 std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+// A speed as it was asked for: 20, 21.84.
+std::string SpeedNumber(double wordsPerMinute) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", wordsPerMinute);
     return text;
 }
 
@@ -59,65 +64,72 @@ bool Read(std::string_view text, Number& number) {
 
 bool ReadCount(std::string_view text, int& count) { return Read(text, count) && count >= 0; }
 
-// Reads the digits of a count off the front of the text.
-bool TakeCount(std::string_view& text, int& count) {
-    std::size_t end = 0;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    if (!ReadCount(text.substr(0, end), count)) return false;
-    text.remove_prefix(end);
+bool ReadSpeed(std::string_view text, std::optional<double>& speed) {
+    double number = 0;
+    if (!Read(text, number) || !std::isfinite(number) || number <= 0) return false;
+    speed = number;
     return true;
 }
 
-bool TakeCharacter(std::string_view& text, char& character) {
-    if (text.empty() || !Sounds(text.front())) return false;
-    character = text.front();
-    text.remove_prefix(1);
-    return true;
+// " timing=standard speed=20 effective=15", which lines kept before it was recorded lack.
+bool ReadTiming(std::string_view rest, SessionRecord& record) {
+    if (rest.empty()) return true;
+    const auto timing = Field(rest, "timing");
+    const auto speed = Field(rest, "speed");
+    if (!timing || !speed || !ReadSpeed(*speed, record.CharacterSpeed)) return false;
+    if (*timing == "standard") {
+        record.Timing = console::Timing::Standard;
+    } else if (*timing != "program") {
+        return false;
+    }
+    if (rest.empty()) return true;
+    const auto effective = Field(rest, "effective");
+    return effective && rest.empty() && record.Timing == console::Timing::Standard &&
+           ReadSpeed(*effective, record.EffectiveSpeed);
 }
 
-bool TakeMark(std::string_view& text, char mark) {
-    if (text.empty() || text.front() != mark) return false;
-    text.remove_prefix(1);
-    return true;
-}
-
-// Between the items of a list: a comma, unless the list has ended. The character that starts
-// an item may itself be a comma, the mark, so items are read by their shape, not split.
-bool TakeSeparator(std::string_view& text) { return text.empty() || TakeMark(text, ','); }
-
-// "K:20:19:1,M:18:18:0", or "-" for none.
+// "K:20:19:1,M:18:18:0", or "-" for none. The character comes first whatever it is, so an item
+// ends at the first comma after it: the mark , is a character too.
 bool ReadCharacters(std::string_view text, Tally& score) {
     if (text == "-") return true;
     while (!text.empty()) {
-        char character = 0;
+        const std::size_t end = text.find(',', 2);
+        std::string_view item = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (end != std::string_view::npos && text.empty()) return false;
+        if (item.size() < 7 || !Sounds(item[0]) || item[1] != ':') return false;
+        const char character = item[0];
+        item.remove_prefix(2);
+        const std::size_t first = item.find(':');
+        const std::size_t second = item.find(':', first + 1);
+        if (first == std::string_view::npos || second == std::string_view::npos) return false;
         CharacterScore counts;
-        if (!TakeCharacter(text, character) || !TakeMark(text, ':') ||
-            !TakeCount(text, counts.Sent) || !TakeMark(text, ':') ||
-            !TakeCount(text, counts.Right) || !TakeMark(text, ':') ||
-            !TakeCount(text, counts.Missed) || counts.Sent == 0 ||
+        if (!ReadCount(item.substr(0, first), counts.Sent) ||
+            !ReadCount(item.substr(first + 1, second - first - 1), counts.Right) ||
+            !ReadCount(item.substr(second + 1), counts.Missed) || counts.Sent == 0 ||
             counts.Right + counts.Missed > counts.Sent) {
             return false;
         }
-        const bool last = text.empty();
-        if (!TakeSeparator(text) || (!last && text.empty())) return false;
         if (!score.Characters.emplace(character, counts).second) return false;
     }
     return true;
 }
 
-// "H>S:2,5>H:1", or "-" for none.
+// "H>S:2,5>H:1", or "-" for none; as above, a comma among the first three is a character.
 bool ReadConfusions(std::string_view text, Tally& score) {
     if (text == "-") return true;
     while (!text.empty()) {
-        char sent = 0, typed = 0;
+        const std::size_t end = text.find(',', 4);
+        const std::string_view item = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (end != std::string_view::npos && text.empty()) return false;
         int count = 0;
-        if (!TakeCharacter(text, sent) || !TakeMark(text, '>') || !TakeCharacter(text, typed) ||
-            sent == typed || !TakeMark(text, ':') || !TakeCount(text, count) || count == 0) {
+        if (item.size() < 5 || !Sounds(item[0]) || item[1] != '>' || !Sounds(item[2]) ||
+            item[0] == item[2] || item[3] != ':' || !ReadCount(item.substr(4), count) ||
+            count == 0) {
             return false;
         }
-        const bool last = text.empty();
-        if (!TakeSeparator(text) || (!last && text.empty())) return false;
-        if (!score.Confusions.emplace(std::pair{sent, typed}, count).second) return false;
+        if (!score.Confusions.emplace(std::pair{item[0], item[2]}, count).second) return false;
     }
     return true;
 }
@@ -161,8 +173,9 @@ bool Passed(const SessionRecord& record) {
 std::string FormatRecord(const SessionRecord& record) {
     std::string line = record.StartedAt;
     // Random groups, the first material, have no field, so that their lines read as before.
-    if (record.Sent != Material::Groups)
+    if (record.Sent != Material::Groups) {
         line += " material=" + std::string(MaterialName(record.Sent));
+    }
     if (record.Lesson > 0) {
         line += " lesson=" + std::to_string(record.Lesson);
     } else if (!record.Set.empty() || record.Sent == Material::Groups) {
@@ -186,6 +199,11 @@ std::string FormatRecord(const SessionRecord& record) {
     }
     line += " confusions=" + (confusions.empty() ? "-" : confusions);
     line += " extra=" + std::to_string(record.Score.Extra);
+    if (record.CharacterSpeed) {
+        line += record.Timing == console::Timing::Standard ? " timing=standard" : " timing=program";
+        line += " speed=" + SpeedNumber(*record.CharacterSpeed);
+        if (record.EffectiveSpeed) line += " effective=" + SpeedNumber(*record.EffectiveSpeed);
+    }
     char check[16];
     std::snprintf(check, sizeof check, "%08x", Checksum(line));
     return line + std::string(CheckField) + check + '\n';
@@ -239,7 +257,7 @@ std::optional<SessionRecord> ParseRecord(std::string_view line) {
     const auto confusions = Field(rest, "confusions");
     const auto extra = Field(rest, "extra");
     if (!sentText || !rightText || !seconds || !wpm || !characters || !confusions || !extra ||
-        !rest.empty() || !ReadCount(*sentText, sent) || !ReadCount(*rightText, right) ||
+        !ReadTiming(rest, record) || !ReadCount(*sentText, sent) || !ReadCount(*rightText, right) ||
         !Read(*seconds, record.Seconds) || !Read(*wpm, record.WordsPerMinute) ||
         !std::isfinite(record.Seconds) || record.Seconds < 0 ||
         !std::isfinite(record.WordsPerMinute) || record.WordsPerMinute < 0 ||

@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/device.h"
 #include "console/glyphs.h"
 #include "console/palette.h"
 #include "console/signals.h"
 #include "morse/sender.h"
-#include "morse/signs.h"
 #include "practice/answer.h"
 #include "practice/character_weights.h"
 #include "practice/progress_file.h"
@@ -32,7 +30,7 @@ namespace {
 using namespace console;
 
 constexpr int CountRow = 4;
-constexpr int SignKeysRow = 5;
+constexpr int KeysRow = 5;  // the prosigns' keys, when the drill has any
 // The groups go in bands of three rows: the group as sent, the answer under it, a blank row.
 constexpr int FirstBandRow = 6;
 constexpr int BandHeight = 3;
@@ -58,8 +56,7 @@ public:
 
     Cell Place(std::size_t length, bool newBand) {
         const int width = 2 * static_cast<int>(length) + 2;
-        const bool first = m_column == 0;
-        if (first) {
+        if (m_column == 0) {
             m_column = FirstColumn;
         } else if (newBand || m_column + width - 1 > LastColumn) {
             m_column = FirstColumn;
@@ -80,33 +77,6 @@ private:
 const ClockTick Slice(1.0f);
 constexpr double OneTickSeconds = std::chrono::duration<double>(ClockTick(1.0f)).count();
 constexpr double DotsToAWord = 50;  // PARIS and the gap after it
-
-// What a group takes to send at the current spacing: the group gap before it, then each
-// character's elements with the gap after each, and the character gap.
-ClockTick SendingLength(const std::string& sent) {
-    const shell::Settings& settings = shell::CurrentSettings();
-    ClockTick length = settings.GroupGap;
-    for (const char character : sent) {
-        const std::optional<std::string_view> pattern = morse::AirCode(character);
-        if (!pattern) continue;
-        for (const char element : *pattern) {
-            length += (element == '.' ? morse::DotLength : morse::DashLength) + morse::ElementGap;
-        }
-        length += settings.CharacterGap;
-    }
-    return length;
-}
-
-// Queued a tick at a time, so that the program never blocks on the queue for longer than a
-// tick: keys are echoed and F9 is acted on within it. The slices add up exactly to the gap,
-// so what is heard is the one silence it stands for.
-void QueueSilence(ClockTick gap) {
-    while (gap > Slice) {
-        PlayNote(0, Slice);
-        gap -= Slice;
-    }
-    PlayNote(0, gap);
-}
 
 void WriteKeyLine() {
     MoveCursor(KeyRow, 2);
@@ -167,10 +137,13 @@ public:
         : m_request(request),
           m_file(ProgressFile(request.ProgressFolder)),
           m_prepared(prepared),
+          m_sender(request.Sound, morse::Sender::Characters::OfTheAir),
           m_history(prepared.Kept),
           m_readProblem(prepared.ReadProblem),
           m_reached(prepared.Reached),
-          m_drill(prepared.Practised) {}
+          m_drill(prepared.Practised) {
+        m_sender.SliceSilences(Slice);
+    }
 
     // The groups, until they are all done or F9 ends them.
     void Run() {
@@ -190,7 +163,12 @@ public:
         MoveCursor(2, 22);
         WriteLine("Copy Practice");
         WriteMaterialLine(3, m_drill, m_request.What, m_request.TextFile);
-        if (SentWhole(m_request.What)) WriteSignKeys();
+        MoveCursor(KeysRow, 2);
+        WriteText(ProsignKeysLine(m_drill.Characters));
+        if (const std::string speeds = SpeedsLine(m_request.Sound); !speeds.empty()) {
+            MoveCursor(CountRow, LastColumn + 2 - static_cast<int>(speeds.size()));  // to the frame
+            WriteText(speeds);
+        }
         WriteKeyLine();
         WriteFewWordsNote();
         if (m_request.What == Material::Groups && m_drill.Characters.size() == 1) {
@@ -239,6 +217,7 @@ public:
                 WordsPerMinute(),
                 std::move(problem),
                 LessonReachedAfter(m_reached, Record()),
+                m_request.Sound,
                 m_request.What,
                 m_request.TextFile,
                 !m_reachedTheEnd || m_finished < m_total.value_or(m_finished)};
@@ -267,6 +246,9 @@ private:
         record.Seconds = std::chrono::duration<double>(Current().Now() - m_start).count();
         record.WordsPerMinute = WordsPerMinute();
         record.Score = m_tally;
+        record.Timing = m_request.Sound.Timing;
+        record.CharacterSpeed = console::CharacterSpeed(m_request.Sound);
+        record.EffectiveSpeed = m_request.Sound.EffectiveSpeed;
         return record;
     }
 
@@ -286,7 +268,6 @@ private:
     // Keys typed after Enter wait for the next answer, so no key belongs to none.
     void RunGroup(int group, const SentAnswer& next) {
         const std::string& sent = next.Sent;
-        const shell::Settings& settings = shell::CurrentSettings();
         MoveCursor(CountRow, 2);
         WriteText(AnswerNoun(m_request.What) + " " + std::to_string(group + 1) +
                   (m_total ? " of " + std::to_string(*m_total) : std::string()) + "   ");
@@ -303,7 +284,7 @@ private:
             for (const char character : sent) {
                 std::string text(1, character);
                 m_sender.SendCode(text, 1.0f);
-                QueueSilence(settings.CharacterGap);
+                m_sender.SendPause(morse::Pause::Character);
             }
         }
         m_open->SentWhole = true;
@@ -315,25 +296,7 @@ private:
         const Layout::Cell place = m_layout.Place(next.Sent.size(), next.StartsOver);
         if (place.StartsPage) ClearBands();
         m_open.emplace(OpenAnswer{group, next.Sent, place,
-                                  Answer(place.Row + 1, place.Column, next.Sent.size(), Keys())});
-    }
-
-    // Random groups take the letters and figures, as they always have; the material of the air
-    // its marks and prosigns too.
-    Answer::Keys Keys() const {
-        return m_request.What == Material::Groups ? Answer::Keys::LettersAndFigures
-                                                  : Answer::Keys::OfTheAir;
-    }
-
-    void WriteSignKeys() const {
-        MoveCursor(SignKeysRow, 2);
-        WriteText("Prosigns are typed as:");
-        for (const morse::Prosign& prosign : morse::Prosigns) {
-            WriteText("  <" + std::string(prosign.Name) + "> ");
-            SetColours(Yellow, Blue);
-            WriteText(std::string(1, prosign.Key));
-            SetColours(LightCyan, Blue);
-        }
+                                  Answer(place.Row + 1, place.Column, next.Sent.size())});
     }
 
     // An early lesson makes few words of the list: they are practised, and the start screen
@@ -353,7 +316,7 @@ private:
     void Pause() {
         m_open->Typed.ShowCursor();
         ScopedEcho echo(m_open->Typed);
-        QueueSilence(shell::CurrentSettings().GroupGap);
+        m_sender.SendPause(morse::Pause::Group);
     }
 
     void CloseAnswer() {
@@ -375,8 +338,19 @@ private:
         m_tally.Add(columns);
         ++m_finished;
         m_positions += static_cast<int>(sent.size()) + 1;
-        m_sendingTicks += SendingLength(sent).count();
+        m_sendingTicks += SendingLength(sent);
         return columns;
+    }
+
+    // What a group takes to send, in ticks: the pause before it, then each character's code and
+    // the pause after it.
+    double SendingLength(const std::string& sent) const {
+        double length = m_sender.PauseLength(morse::Pause::Group);
+        for (const char character : sent) {
+            length +=
+                m_sender.CodeLength(character) + m_sender.PauseLength(morse::Pause::Character);
+        }
+        return length;
     }
 
     // The group shown as sent, and the answer lined up under it: what is right in the resting
@@ -405,7 +379,8 @@ private:
     // The time is the sound's own, the ticks sent at the tick's length, so that neither how far
     // the program runs ahead of the sound nor a busy machine moves it.
     double WordsPerMinute() const {
-        const double seconds = m_sendingTicks * m_request.TickSeconds.value_or(OneTickSeconds);
+        const double seconds =
+            m_sendingTicks * console::TickSeconds(m_request.Sound).value_or(OneTickSeconds);
         if (m_positions == 0 || seconds <= 0) return 0;
         const double words = std::min(m_positions / 5.0, m_sendingTicks / DotsToAWord);
         return words / seconds * 60.0;
@@ -415,10 +390,7 @@ private:
     std::filesystem::path m_file;
     PreparedPractice& m_prepared;
     Layout m_layout;
-    morse::Sender m_sender{Current().TheDevice().Sound(),
-                           m_request.What == Material::Groups
-                               ? morse::Sender::Characters::LettersAndFigures
-                               : morse::Sender::Characters::OfTheAir};
+    morse::Sender m_sender;
     History m_history;
     std::string m_readProblem;
     int m_reached = FirstLesson;

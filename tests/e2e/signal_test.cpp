@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <tuple>
 
@@ -37,10 +38,27 @@ void GoTo(Session& session, Place place) {
         << session.LastScreen().Dump();
 }
 
+// What the program wrote to standard error, without the shell's own word on how it ended
+// ("Terminated"), which the session's file holds as well.
+std::string ProgramsOwnError(const std::string& written, int signal) {
+    const std::string shellsWord = ::strsignal(signal);
+    std::string own;
+    std::size_t start = 0;
+    while (start < written.size()) {
+        std::size_t end = written.find('\n', start);
+        end = end == std::string::npos ? written.size() : end + 1;
+        const std::string line = written.substr(start, end - start);
+        if (line.find(shellsWord) == std::string::npos) own += line;
+        start = end;
+    }
+    return own;
+}
+
 class SignalEndToEnd : public testing::TestWithParam<std::tuple<int, Place>> {};
 
 // A terminating signal ends the program as cleanly as F10 does: the sound stopped, the WAV
-// file closed and whole, the terminal back in the shell's modes, and status 128 + the signal.
+// file closed and whole, the terminal back in the shell's modes; then it ends by the signal
+// itself, so that the shell sees status 128 + the signal and says how it ended.
 TEST_P(SignalEndToEnd, EndsCleanlyWithTheSignalsStatus) {
     const auto [signal, place] = GetParam();
     Session session;
@@ -51,7 +69,7 @@ TEST_P(SignalEndToEnd, EndsCleanlyWithTheSignalsStatus) {
 
     session.Signal(signal);
     ASSERT_EQ(session.WaitForExit(), 128 + signal) << session.StandardError();
-    EXPECT_EQ(session.StandardError(), "");
+    EXPECT_EQ(ProgramsOwnError(session.StandardError(), signal), "");
     ExpectRestoredTerminal(session);
 
     WavContents contents;

@@ -73,7 +73,8 @@ TEST(MaterialProgressTest, ALineOfTheAirReadsBackAsItWasWritten) {
 
 // Lines the program could not have written are not sessions, though their checks are right.
 TEST(MaterialProgressTest, LinesNoSessionCouldLeaveAreNotRead) {
-    const std::string tail = " sent=1 right=1 seconds=1.0 wpm=1.0 chars=K:1:1:0 confusions=- extra=0";
+    const std::string tail =
+        " sent=1 right=1 seconds=1.0 wpm=1.0 chars=K:1:1:0 confusions=- extra=0";
     const std::string time = "2026-01-02T03:04:05+0100";
     const struct {
         const char* Name;

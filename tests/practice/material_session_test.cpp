@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -133,8 +134,8 @@ TEST_F(MaterialTest, WordsAreTheLessonsAndAnEarlyLessonNamesItsFew) {
         bool Noted;
     };
     const Case cases[] = {
-        {3, "Words of lesson 3 of 35: KMUR", true},
-        {10, "Words of lesson 10 of 35: KMURESNAPTL", false},
+        {3, "Words of lesson 3 of 40: KMUR", true},
+        {10, "Words of lesson 10 of 40: KMURESNAPTL", false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Lesson);
@@ -185,12 +186,12 @@ TEST_F(MaterialTest, AContactIsSentOverByOverWithItsProsigns) {
     during.keys.Type("x");
     for (std::size_t k = 0; k < second; ++k) during.keys.Type(answers[k].Sent);
     EXPECT_THROW(RunPractice(request), ScriptExhausted);
-    EXPECT_EQ(during.Inside(5), "Prosigns are typed as:  <AR> +  <SK> <  <BT> =  <KN> (");
+    EXPECT_EQ(during.Inside(5), "Prosigns: <AR> +  <SK> <  <BT> =  <KN> (");
     EXPECT_EQ(during.Inside(6).substr(0, 1 + answers[0].Sent.size()), " " + answers[0].Sent);
     EXPECT_EQ(during.Screen().CursorRow(), 10);
     EXPECT_EQ(during.Screen().CursorColumn(), 3);
-    EXPECT_EQ(during.Inside(4), "Word " + std::to_string(second + 1) + " of " +
-                                    std::to_string(answers.size()));
+    EXPECT_EQ(during.Inside(4),
+              "Word " + std::to_string(second + 1) + " of " + std::to_string(answers.size()));
 }
 
 // A text is sent word by word to its end: what has no code is left out of its word and named
@@ -200,9 +201,12 @@ TEST_F(MaterialTest, ATextIsSentWordByWordToItsEnd) {
     request.TextFile = (folder / "text.txt").string();
     const std::string longWord(45, 'E');
     std::ofstream(request.TextFile) << "Hello, world! don't <BT>\n" << longWord << "\n";
-    const std::vector<std::string> expected = {
-        "HELLO,", "WORLD", "DONT", "=", std::string(LongestAnswer, 'E'),
-        std::string(45 - LongestAnswer, 'E')};
+    const std::vector<std::string> expected = {"HELLO,",
+                                               "WORLD",
+                                               "DONT",
+                                               "=",
+                                               std::string(LongestAnswer, 'E'),
+                                               std::string(45 - LongestAnswer, 'E')};
     EXPECT_EQ(Sent(), expected);
     keys.Type("x");
     for (const std::string& word : expected) keys.Type(word);
@@ -222,28 +226,29 @@ TEST_F(MaterialTest, ATextIsSentWordByWordToItsEnd) {
     EXPECT_EQ(shown.Inside(6), "Accuracy: 100% (61 right, 0 missed, 0 taken for another, 0 extra)");
 }
 
-// A text can hold more characters than the results' table has room for: it shows the least
-// accurate, and the frame stays whole. Here the letters are copied and the rest missed.
-TEST_F(MaterialTest, ATableOfMoreCharactersThanFitShowsTheLeastAccurate) {
+// A text can hold every character of the air, prosigns' keys included: the results' table
+// takes them all in four columns, inside the frame.
+TEST_F(MaterialTest, ATextOfEveryCharacterOfTheAirFitsTheResultsTable) {
     request.What = Material::Text;
     request.TextFile = (folder / "all.txt").string();
-    std::ofstream(request.TextFile) << "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,/?\n";
-    keys.Type("xABCDEFGHIJKLMNOPQRSTUVWXYZ\r\rx");
+    const std::string every = "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,/?= <AR> <KN> <SK>";
+    std::ofstream(request.TextFile) << every << "\n";
+    keys.Type("x");
+    for (const std::string& word : Sent()) keys.Type(word);
+    keys.Type("x");
     EXPECT_THROW(RunPractice(request), ScriptExhausted) << ScreenText(Screen());
-    EXPECT_EQ(Inside(9), "Accuracy by character, the 36 least accurate of 40:");
+    EXPECT_EQ(Inside(6).rfind("Accuracy: 100% (44 right,", 0), 0u) << Inside(6);
+    std::string shown;
     for (int row = 10; row <= 21; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(RowText(Screen(), row, 80, 80), "\u2551");
+        for (const int column : {2, 21, 40, 59}) shown += RowText(Screen(), row, column, column);
     }
-    // The 14 missed first, then 22 of the letters: 4 letters are left out.
-    int letters = 0;
-    for (int row = 10; row <= 21; ++row) {
-        for (const int column : {2, 28, 54}) {
-            const std::string cell = RowText(Screen(), row, column, column);
-            if (cell >= "A" && cell <= "Z") ++letters;
-        }
-    }
-    EXPECT_EQ(letters, 22);
+    std::sort(shown.begin(), shown.end());
+    shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
+    std::string expected = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,/?=+(<";
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
 }
 
 // What the material needs is had before the screen is taken: a refusal is one line.
@@ -264,14 +269,32 @@ TEST_F(MaterialTest, MaterialThatCannotBeHadIsRefusedBeforeTheScreen) {
         {Material::Calls, 5, "", "",
          "vekmc1: no callsign can be made of KMURES: a call takes a figure (lesson 20 is the "
          "first that makes one)"},
-        {Material::Calls, {}, "KM", "", "vekmc1: no callsign can be made of KM: a call takes a figure"},
-        {Material::Words, {}, "XQ", "",
+        {Material::Calls,
+         {},
+         "KM",
+         "",
+         "vekmc1: no callsign can be made of KM: a call takes a figure"},
+        {Material::Words,
+         {},
+         "XQ",
+         "",
          "vekmc1: no word of the list can be made of XQ alone; a later lesson, or a larger set, "
          "has some"},
-        {Material::Text, {}, "", silent, "vekmc1: no word of the text '" + silent + "' can be sounded"},
-        {Material::Text, {}, "", missing,
+        {Material::Text,
+         {},
+         "",
+         silent,
+         "vekmc1: no word of the text '" + silent + "' can be sounded"},
+        {Material::Text,
+         {},
+         "",
+         missing,
          "vekmc1: cannot read the text '" + missing + "': No such file or directory"},
-        {Material::Text, {}, "", aFolder, "vekmc1: cannot read the text '" + aFolder + "': Is a directory"},
+        {Material::Text,
+         {},
+         "",
+         aFolder,
+         "vekmc1: cannot read the text '" + aFolder + "': Is a directory"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Says);

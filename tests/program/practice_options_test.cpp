@@ -105,9 +105,9 @@ TEST(PracticeOptionsTest, AMaterialInTheSettingsFileGivesWayToTheCommandLine) {
     const program::Options saved = Parse({"--practice", "--qso", "--save-settings"}, file);
     ASSERT_TRUE(saved.SaveSettings);
     EXPECT_EQ(saved.SaveSettings->Text, "qso\n");
-    EXPECT_EQ(Parse({"--practice", "--text", "book.txt", "--save-settings"}, file)
-                  .SaveSettings->Text,
-              "text = book.txt\n");
+    EXPECT_EQ(
+        Parse({"--practice", "--text", "book.txt", "--save-settings"}, file).SaveSettings->Text,
+        "text = book.txt\n");
     EXPECT_EQ(Refusal({"--practice", "--text", "a\nb.txt", "--save-settings"}, file),
               "vekmc1: --text cannot be kept in the settings file: its value holds a line break "
               "(see vekmc1 --help)");

@@ -227,8 +227,9 @@ TEST_F(SettingsTest, ALineThatDoesNotParseNamesTheFileAndTheLine) {
         {"output = a.wav\n", 1, "--output cannot be a setting: give it on the command line" + help},
         {"save-settings\n", 1,
          "--save-settings cannot be a setting: give it on the command line" + help},
-        {"set = K?\n", 1,
-         "--set takes the characters to practise, letters A to Z and figures 0 to 9, not '?'" +
+        {"set = K!\n", 1,
+         "--set takes the characters to practise: letters A to Z, figures 0 to 9, the marks . = "
+         ", / ? and the prosigns' keys + ( <, not '!'" +
              help},
         {"pitch 700\n", 1, "a setting is written as name = value, as pitch = 700, not 'pitch 700'"},
         {"--pitch = 700\n", 1,
