@@ -16,6 +16,7 @@
 #include "practice/koch.h"
 #include "practice/session.h"
 #include "program/settings_file.h"
+#include "render/render.h"
 
 namespace program {
 
@@ -429,10 +430,25 @@ Options Settled(const std::vector<Given>& given, const std::vector<std::string_v
     return options;
 }
 
+// What the output's format cannot take the render refuses itself, once the options are read;
+// a setting of the file that it would refuse (a bit rate beside a .wav) does not go with it.
+bool OutputTakes(const Options& options) {
+    if (options.What != Action::Render && options.What != Action::RenderRandom) return true;
+    render::Request request;
+    request.Output = options.Output;
+    request.Bitrate = options.Bitrate;
+    request.Sound = options.Sound;
+    try {
+        render::CheckOutput(request);
+        return true;
+    } catch (const console::SetupError&) {
+        return false;
+    }
+}
+
 bool Goes(const std::vector<Given>& given, const std::vector<std::string_view>& setWords) {
     try {
-        Settled(given, setWords);
-        return true;
+        return OutputTakes(Settled(given, setWords));
     } catch (const Refusal&) {
         return false;
     }

@@ -209,6 +209,28 @@ TEST_F(SettingsTest, TimingSettingsGoWithWhatTheCommandLineAsks) {
     EXPECT_EQ(saved.SaveSettings->Text, "spacing = 3\n");
 }
 
+// A render refuses what its output's format cannot take once the options are read: a rate or
+// a bit rate of the file that it would refuse is left out, and one it takes is kept.
+TEST_F(SettingsTest, ARenderLeavesOutWhatItsOutputCannotTake) {
+    struct Case {
+        const char* Output;
+        int Rate;
+        std::optional<int> Bitrate;
+    };
+    const Case cases[] = {
+        {"x.mp3", 22050, 64},
+        {"x.wav", 22050, {}},
+        {"x.opus", 48000, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Output);
+        const program::Options options =
+            Parse("rate = 22050\nbitrate = 64\n", {"--render-random", "5", "-o", test.Output});
+        EXPECT_EQ(options.Sound.Rate, test.Rate);
+        EXPECT_EQ(options.Bitrate, test.Bitrate);
+    }
+}
+
 TEST_F(SettingsTest, ALineThatDoesNotParseNamesTheFileAndTheLine) {
     struct Case {
         const char* Text;
