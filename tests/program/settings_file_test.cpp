@@ -209,9 +209,10 @@ TEST_F(SettingsTest, TimingSettingsGoWithWhatTheCommandLineAsks) {
     EXPECT_EQ(saved.SaveSettings->Text, "spacing = 3\n");
 }
 
-// A render refuses what its output's format cannot take once the options are read: a rate or
-// a bit rate of the file that it would refuse is left out, and one it takes is kept.
-TEST_F(SettingsTest, ARenderLeavesOutWhatItsOutputCannotTake) {
+// Regression: "bitrate = 64" in the file made every .wav render fail with "--bitrate goes with
+// a .mp3 output only": the render checks its output's format after the options are settled, so
+// the file's settings were kept unseen by it. Now what the output cannot take is left out.
+TEST_F(SettingsTest, ABitRateInTheFileNoLongerRefusesEveryWavRender) {
     struct Case {
         const char* Output;
         int Rate;
