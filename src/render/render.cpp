@@ -67,6 +67,11 @@ void UseSpacing(const Request& request) {
     if (request.GroupSpacing) shell::SetGroupSpacing(*request.GroupSpacing);
 }
 
+// An empty text, or one with nothing that sounds: the file left in the temporary goes with it.
+Outcome NoText(const std::string& shownName) {
+    return {1, "vekmc1: there is no text in " + Quoted(shownName) + " to render", {}};
+}
+
 console::TextFile OpenInput(const std::string& name) {
     return name == "-" ? console::TextFile::StandardInput() : console::TextFile(name);
 }
@@ -133,9 +138,7 @@ Outcome Render(const Request& request, const std::function<int()>& pendingSignal
         if (!request.Input.empty()) {
             console::TextFile file = OpenInput(request.Input);
             const std::string shownName = request.Input == "-" ? "standard input" : request.Input;
-            if (!file.DataLeft()) {
-                return {1, "vekmc1: there is no text in " + Quoted(shownName) + " to render", {}};
-            }
+            if (!file.DataLeft()) return NoText(shownName);
             partDone = [&]() -> std::optional<double> {
                 if (!file.Size() || *file.Size() == 0) return std::nullopt;
                 return static_cast<double>(file.BytesTaken()) / static_cast<double>(*file.Size());
@@ -143,6 +146,7 @@ Outcome Render(const Request& request, const std::function<int()>& pendingSignal
             openOutput();
             SoundText(file);
             device.Finish();
+            if (!device.Sounded()) return NoText(shownName);
         } else {
             console::Random random;
             if (request.Seed) {
@@ -155,6 +159,12 @@ Outcome Render(const Request& request, const std::function<int()>& pendingSignal
             openOutput();
             sent = groups.Sound();
             device.Finish();
+            if (!device.Sounded()) {
+                return {1,
+                        "vekmc1: no character of the set " + Quoted(request.CharacterSet) +
+                            " has a Morse code, so there is nothing to render",
+                        {}};
+            }
         }
         partDone = [] { return std::nullopt; };
         if (!writer->Finish()) console::Fail(console::DeviceIoError, writer->Failure());

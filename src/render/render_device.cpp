@@ -25,11 +25,19 @@ constexpr std::int64_t NanosecondsPerSecond = 1'000'000'000;
 RenderDevice::RenderDevice(int sampleRate, std::optional<double> tickSeconds, float volume,
                            Sink sink, SignalCheck pendingSignal)
     : m_queue(sampleRate),
-      m_tones(m_queue, console::CurrentWaiter(), tickSeconds),
+      m_tones(m_queue, tickSeconds),
       m_sink(std::move(sink)),
       m_pendingSignal(std::move(pendingSignal)),
       m_buffer(BufferFrames) {
     if (volume != 1.0f) m_queue.SetVolume(volume);
+}
+
+RenderDevice::NotingTones::NotingTones(audio::ToneQueue& queue, std::optional<double> tickSeconds)
+    : m_service(queue, console::CurrentWaiter(), tickSeconds) {}
+
+void RenderDevice::NotingTones::PlayNote(int frequency, console::ClockTick duration) {
+    m_service.PlayNote(frequency, duration);
+    if (frequency != 0 && duration > console::ClockTick(0)) m_sounded = true;
 }
 
 // The time of the sound rendered so far.

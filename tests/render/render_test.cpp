@@ -149,7 +149,8 @@ TEST(RenderTest, EveryFormatReadsBackWithItsLengthAndPitch) {
 TEST(RenderTest, FailuresLeaveNothingUnderTheOutputsName) {
     struct Case {
         const char* Name;
-        std::string Input;  // in the folder; "" for none
+        const char* Input;     // in the folder; the missing one is never made
+        std::string Contents;  // of the input, unless it is missing or the folder
         int SignalAfterChecks;
         rlim_t FileSizeLimit;  // 0 for none
         int Status;
@@ -157,21 +158,31 @@ TEST(RenderTest, FailuresLeaveNothingUnderTheOutputsName) {
     };
     const std::string longText = std::string(200, 'h') + "\r\n";
     const Case cases[] = {
-        {"missing input", "", -1, 0, 1, "vekmc1: cannot open '"},
-        {"a folder", "folder", -1, 0, 1, "vekmc1: cannot read '"},
-        {"an empty file", "empty.txt", -1, 0, 1, "vekmc1: there is no text in '"},
-        {"a full disk", "long.txt", -1, 256 * 1024, 1, "new.wav': File too large"},
-        {"a signal", "long.txt", 20, 0, 143, ""},
+        {"missing input", "missing.txt", "", -1, 0, 1, "vekmc1: cannot open '"},
+        {"a folder", "folder", "", -1, 0, 1, "vekmc1: cannot read '"},
+        {"an empty file", "empty.txt", "", -1, 0, 1, "vekmc1: there is no text in '"},
+        {"a full disk", "long.txt", longText, -1, 256 * 1024, 1, "new.wav': File too large"},
+        {"a signal", "long.txt", longText, 20, 0, 143, ""},
+        // Nothing that sounds is no text either: no file of silence, or of nothing at all.
+        {"a carriage return alone", "return.txt", "\r", -1, 0, 1, "vekmc1: there is no text in '"},
+        {"NUL bytes", "nul.txt", std::string(3 * 65536 + 5, '\0'), -1, 0, 1,
+         "vekmc1: there is no text in '"},
+        {"blanks, line feeds and signs without a code", "silent.txt", " \n \n%%\r\n\t", -1, 0, 1,
+         "vekmc1: there is no text in '"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
         TemporaryFolder folder("vekmc1_render_");
         std::filesystem::create_directory(folder / "folder");
-        WriteFile(folder / "empty.txt", "");
-        WriteFile(folder / "long.txt", longText);
+        std::vector<std::string> names{"folder", "new.wav"};
+        if (test.Input != std::string("missing.txt") && test.Input != std::string("folder")) {
+            WriteFile(folder / test.Input, test.Contents);
+            names.push_back(test.Input);
+            std::sort(names.begin(), names.end());
+        }
         WriteFile(folder / "new.wav", "an older render");
         render::Request request;
-        request.Input = (folder / (test.Input.empty() ? "missing.txt" : test.Input)).string();
+        request.Input = (folder / test.Input).string();
         request.Output = (folder / "new.wav").string();
         rlimit old{};
         ::getrlimit(RLIMIT_FSIZE, &old);
@@ -185,8 +196,7 @@ TEST(RenderTest, FailuresLeaveNothingUnderTheOutputsName) {
         EXPECT_NE(outcome.Message.find(test.Says), std::string::npos) << outcome.Message;
         EXPECT_EQ(outcome.Message.find('\n'), std::string::npos);
         EXPECT_EQ(ReadFile(folder / "new.wav"), "an older render");
-        EXPECT_EQ(folder.Names(),
-                  (std::vector<std::string>{"empty.txt", "folder", "long.txt", "new.wav"}));
+        EXPECT_EQ(folder.Names(), names);
     }
 }
 
@@ -258,6 +268,16 @@ TEST(RenderTest, RandomGroupsAreRepeatableAndSoundAsPrinted) {
               heard);
     request.Seed = 54321;
     EXPECT_NE(Render(request).Sent, first.Sent);
+
+    // A set without a code sounds nothing, and nothing is rendered.
+    request.CharacterSet = "%?";
+    const render::Outcome silent = Render(request);
+    EXPECT_EQ(silent.Status, 1);
+    EXPECT_EQ(silent.Message,
+              "vekmc1: no character of the set '%?' has a Morse code, so there is nothing to "
+              "render");
+    EXPECT_EQ(silent.Sent, "");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"again.wav", "first.wav"}));
 }
 
 TEST(ProgressBarTest, OnATerminalOnlyAndAtMostTenTimesASecond) {
