@@ -1,6 +1,7 @@
 #include "console/text_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +22,8 @@ constexpr unsigned char CarriageReturn = 13;
 constexpr unsigned char EndOfText = 26;  // Ctrl-Z
 }  // namespace
 
-TextFile::TextFile(const std::string& name) : m_name(name) {
+TextFile::TextFile(const std::string& name, TextReading reading)
+    : m_name(name), m_reading(reading) {
     StepBoundary();
     if (name.empty()) Fail(FileNotFound, "no file name was given");
     // Not blocking, so a named pipe without a writer cannot hang the open.
@@ -40,11 +42,12 @@ TextFile::TextFile(const std::string& name) : m_name(name) {
         ::fcntl(m_descriptor, F_SETFL, ::fcntl(m_descriptor, F_GETFL) & ~O_NONBLOCK);
         m_size = static_cast<std::uint64_t>(status.st_size);
     }
+    m_awaitingWriter = reading.AwaitWriter && S_ISFIFO(status.st_mode);
     StepBoundary();
 }
 
-TextFile::TextFile(int descriptor, std::string name)
-    : m_name(std::move(name)), m_descriptor(descriptor), m_owned(false) {
+TextFile::TextFile(int descriptor, std::string name, TextReading reading)
+    : m_name(std::move(name)), m_reading(reading), m_descriptor(descriptor), m_owned(false) {
     struct stat status {};
     if (::fstat(m_descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
         const off_t position = ::lseek(m_descriptor, 0, SEEK_CUR);
@@ -52,7 +55,9 @@ TextFile::TextFile(int descriptor, std::string name)
     }
 }
 
-TextFile TextFile::StandardInput() { return TextFile(STDIN_FILENO, "standard input"); }
+TextFile TextFile::StandardInput(TextReading reading) {
+    return TextFile(STDIN_FILENO, "standard input", reading);
+}
 
 TextFile::~TextFile() {
     if (m_descriptor >= 0 && m_owned) ::close(m_descriptor);
@@ -60,6 +65,7 @@ TextFile::~TextFile() {
 
 void TextFile::Refill() {
     StepBoundary();
+    if (m_awaitingWriter) AwaitWriter();
     for (;;) {
         const ssize_t count = ::read(m_descriptor, m_buffer.data(), m_buffer.size());
         if (count > 0) {
@@ -86,6 +92,17 @@ void TextFile::Refill() {
 
 // What has been drawn so far, the page head among it, shows while the data is awaited.
 void TextFile::WaitForData() { AwaitData(m_descriptor); }
+
+// Opened without blocking, a named pipe reads as ended for as long as no writer has come. One
+// that came shows as data, or as a hang-up when it left without writing.
+void TextFile::AwaitWriter() {
+    for (;;) {
+        pollfd pipe{m_descriptor, POLLIN, 0};
+        if (::poll(&pipe, 1, 0) > 0) break;
+        WaitForData();
+    }
+    m_awaitingWriter = false;
+}
 
 int TextFile::PeekByte() {
     while (m_position == m_filled) {

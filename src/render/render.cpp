@@ -72,8 +72,11 @@ Outcome NoText(const std::string& shownName) {
     return {1, "vekmc1: there is no text in " + Quoted(shownName) + " to render", {}};
 }
 
+// A render reads as cat would: a named pipe waits for its writer.
 console::TextFile OpenInput(const std::string& name) {
-    return name == "-" ? console::TextFile::StandardInput() : console::TextFile(name);
+    const console::TextReading reading{.AwaitWriter = true};
+    return name == "-" ? console::TextFile::StandardInput(reading)
+                       : console::TextFile(name, reading);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/descriptor.h"
 #include "console/program_error.h"
 #include "console/text_file.h"
 #include "support/scripted_console.h"
@@ -149,6 +151,32 @@ TEST_F(TextFileTest, EndlessNulBytesStillPassStepBoundaries) {
     }
     console::SetStepHook(nullptr);
     EXPECT_TRUE(abandoned);
+}
+
+// Once, a render of a named pipe ended at once with "no text" when the writer came after the
+// open: opened without blocking, a pipe with no writer reads as ended. Asked to, the read now
+// waits for the writer, as cat does; by default the file reader still ends there.
+TEST_F(TextFileTest, APipeWhoseWriterComesLaterIsAwaitedWhenAsked) {
+    const std::string path = (folder / "pipe").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    int writes = 0;
+    console.WhenPresented([&](const console::Screen&) {
+        if (writes++ > 0) return;  // the writer comes once the read has begun to wait
+        console::Descriptor writer(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        ASSERT_GE(writer.Get(), 0);
+        ASSERT_EQ(::write(writer.Get(), "SOS\r\n", 5), 5);
+    });
+    console::TextFile file(path, {.AwaitWriter = true});
+    ASSERT_TRUE(file.DataLeft());
+    file.BeginLine();
+    std::string line;
+    while (const auto character = file.NextCharacter()) line += static_cast<char>(*character);
+    EXPECT_EQ(line, "SOS");
+    EXPECT_FALSE(file.DataLeft());
+    EXPECT_EQ(writes, 1);
+
+    console::TextFile fileReaders(path);
+    EXPECT_FALSE(fileReaders.DataLeft());
 }
 
 TEST_F(TextFileTest, OpenFailures) {

@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +13,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/wav_analysis.h"
@@ -198,6 +203,31 @@ TEST(RenderTest, FailuresLeaveNothingUnderTheOutputsName) {
         EXPECT_EQ(ReadFile(folder / "new.wav"), "an older render");
         EXPECT_EQ(folder.Names(), names);
     }
+}
+
+// A named pipe is read as cat reads it: the render waits for the writer, whenever it comes.
+TEST(RenderTest, ANamedPipeIsReadOnceItsWriterComes) {
+    TemporaryFolder folder("vekmc1_render_");
+    const std::string pipe = (folder / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        int descriptor = -1;
+        while (!done && (descriptor = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+            std::this_thread::yield();  // until the render has the pipe open
+        }
+        if (descriptor < 0) return;
+        EXPECT_EQ(::write(descriptor, "e\r\n", 3), 3);
+        ::close(descriptor);
+    });
+    render::Request request;
+    request.Input = pipe;
+    request.Output = (folder / "pipe.wav").string();
+    const render::Outcome outcome = Render(request);
+    done = true;
+    writer.join();
+    ASSERT_EQ(outcome.Status, 0) << outcome.Message;
+    EXPECT_EQ(analysis::DecodeMorse(analysis::FindTones(analysis::ReadWav(request.Output))), "E");
 }
 
 TEST(RenderTest, RefusesWhatTheOutputCannotBeBeforeMakingAnything) {
