@@ -61,6 +61,28 @@ private:
     struct sigaction m_old {};
 };
 
+// The bar is drawn at every step boundary as well as when samples are handed over: a text
+// that never sounds (endless NUL bytes) hands nothing over, but each refill of its buffer is a
+// step. The step hook is the render's for as long as this lasts.
+class ProgressAtSteps {
+public:
+    explicit ProgressAtSteps(std::function<void()> draw) : m_draw(std::move(draw)) {
+        g_draw = &m_draw;
+        console::SetStepHook(&Draw);
+    }
+    ~ProgressAtSteps() {
+        console::SetStepHook(nullptr);
+        g_draw = nullptr;
+    }
+    ProgressAtSteps(const ProgressAtSteps&) = delete;
+    ProgressAtSteps& operator=(const ProgressAtSteps&) = delete;
+
+private:
+    static void Draw() { (*g_draw)(); }
+    static inline std::function<void()>* g_draw = nullptr;
+    std::function<void()> m_draw;
+};
+
 // Without a level the gaps keep the values the program starts with, one second each.
 void UseSpacing(const Request& request) {
     if (request.Spacing) shell::SetCharacterSpacing(*request.Spacing);
@@ -118,16 +140,20 @@ Outcome Render(const Request& request, const std::function<int()>& pendingSignal
     ProgressBar bar(stderr);
     std::function<std::optional<double>()> partDone = [] { return std::nullopt; };
     std::int64_t framesWritten = 0;
+    const auto drawBar = [&] {
+        bar.Update(partDone(), static_cast<double>(framesWritten) / request.Rate);
+    };
     const auto take = [&](std::span<const float> samples) {
         if (!writer->Write(samples)) console::Fail(console::DeviceIoError, writer->Failure());
         framesWritten += static_cast<std::int64_t>(samples.size());
-        bar.Update(partDone(), static_cast<double>(framesWritten) / request.Rate);
+        drawBar();
     };
     const std::optional<double> tickSeconds =
         request.Speed ? std::optional(morse::TickSecondsAt(*request.Speed)) : std::nullopt;
     RenderDevice device(request.Rate, tickSeconds, static_cast<float>(request.Volume) / 100.0f,
                         take, pendingSignal);
     const console::Session session(device);
+    const ProgressAtSteps barAtSteps(drawBar);
     morse::SetTonePitch(request.Pitch);
 
     const auto openOutput = [&] {

@@ -42,6 +42,16 @@ BinaryRun RunBinary(const std::filesystem::path& folder, const std::string& argu
     return run;
 }
 
+// What the folder holds, sorted, so that a file left behind shows.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // The samples from the first sound to the last: what leads and trails is the wait before the
 // text was chosen and after it ended.
 std::vector<double> Sounding(const std::filesystem::path& path) {
@@ -149,12 +159,23 @@ TEST(RenderEndToEnd, ShowsProgressOnATerminalAndAnInterruptLeavesNothing) {
     ASSERT_EQ(session.WaitForExit(), 130) << session.StandardError();
     EXPECT_FALSE(session.LastScreen().Contains("Rendering")) << session.LastScreen().Dump();
     EXPECT_EQ(ReadFile(session.WorkFolder() / "book.wav"), "an older render");
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(session.WorkFolder())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"book.txt", "book.wav"}));
+    EXPECT_EQ(Names(session.WorkFolder()), (std::vector<std::string>{"book.txt", "book.wav"}));
+    ExpectRestoredTerminal(session);
+}
+
+// Once, endless input that never sounds showed nothing at all: the bar was drawn only as
+// samples were handed over, and NUL bytes give none. It is drawn at the reading's steps too.
+TEST(RenderEndToEnd, EndlessInputShowsTheSoundRenderedSoFar) {
+    Session session;
+    Launch launch;
+    launch.CommandInsteadOfBinary =
+        "sh -c 'exec vekmc1 --render /dev/zero -o zero.wav 2> /dev/tty'";
+    session.Start(launch);
+    ASSERT_TRUE(session.WaitForText("Rendering: 0:00 of sound, 0:01 elapsed"))
+        << session.LastScreen().Dump();
+    session.Signal(SIGINT);
+    ASSERT_EQ(session.WaitForExit(), 130) << session.StandardError();
+    EXPECT_EQ(Names(session.WorkFolder()), std::vector<std::string>{});
     ExpectRestoredTerminal(session);
 }
 
