@@ -179,6 +179,34 @@ TEST(RenderEndToEnd, EndlessInputShowsTheSoundRenderedSoFar) {
     ExpectRestoredTerminal(session);
 }
 
+// Once, below about 66 columns each drawing wrapped, leaving a row behind each time. Now the
+// bar fits the width, and stays on its one row.
+TEST(RenderEndToEnd, TheProgressBarStaysOnOneRowOfANarrowTerminal) {
+    Session session(50, 25);
+    std::string text;
+    for (int k = 0; k < 400; ++k) text += "the quick brown fox jumps over the lazy dog\r\n";
+    WriteFile(session.WorkFolder() / "book.txt", text);
+    Launch launch;
+    launch.CommandInsteadOfBinary = "sh -c 'exec vekmc1 --render book.txt -o book.wav 2> /dev/tty'";
+    session.Start(launch);
+    const auto barRows = [](const Screen& screen) {
+        std::vector<std::string> rows;
+        for (int row = 1; row <= screen.Rows; ++row) {
+            if (screen.Row(row).find("Rendering") != std::string::npos) {
+                rows.push_back(screen.Row(row));
+            }
+        }
+        return rows;
+    };
+    ASSERT_TRUE(session.WaitForText("Rendering [")) << session.LastScreen().Dump();
+    const std::vector<std::string> first = barRows(session.LastScreen());
+    ASSERT_TRUE(session.WaitFor([&](const Screen& s) { return barRows(s) != first; }))
+        << session.LastScreen().Dump();  // drawn again
+    EXPECT_EQ(barRows(session.LastScreen()).size(), 1u) << session.LastScreen().Dump();
+    session.Signal(SIGINT);
+    ASSERT_EQ(session.WaitForExit(), 130) << session.StandardError();
+}
+
 TEST(RenderEndToEnd, RandomGroupsArePrintedForTheLearnersCopy) {
     Session session;
     const BinaryRun run = RunBinary(session.WorkFolder(),

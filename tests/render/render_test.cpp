@@ -316,12 +316,15 @@ TEST(ProgressBarTest, OnATerminalOnlyAndAtMostTenTimesASecond) {
     for (const bool terminal : {true, false}) {
         SCOPED_TRACE(terminal ? "a terminal" : "a file");
         std::FILE* stream = std::tmpfile();
+        int columns = 80;
         {
-            render::ProgressBar bar(stream, start, terminal);
+            render::ProgressBar bar(stream, start, terminal, [&] { return columns; });
             bar.Update(0.1, 60, start + 300ms);  // too early: a short render shows nothing
             bar.Update(0.25, 60, start + 1000ms);
             bar.Update(0.3, 60, start + 1050ms);  // within a tenth of a second
             bar.Update(0.5, 60, start + 2000ms);
+            columns = 40;  // narrowed: the padding does not reach the last column either
+            bar.Update(0.75, 60, start + 3000ms);
         }
         std::rewind(stream);
         std::string written(4096, '\0');
@@ -331,14 +334,43 @@ TEST(ProgressBarTest, OnATerminalOnlyAndAtMostTenTimesASecond) {
             EXPECT_EQ(written, "");
             continue;
         }
-        const std::string first = render::ProgressBar::Line(0.25, 60, 1.0);
-        const std::string second = render::ProgressBar::Line(0.5, 60, 2.0);
+        const std::string first = render::ProgressBar::Line(0.25, 60, 1.0, 80);
+        const std::string second = render::ProgressBar::Line(0.5, 60, 2.0, 80);
+        const std::string third = render::ProgressBar::Line(0.75, 60, 3.0, 40);
         EXPECT_EQ(first,
                   "Rendering [#######-----------------------]  25%  0:01 elapsed, 0:03 left");
-        EXPECT_EQ(written,
-                  "\r" + first + "\r" + second + "\r" + std::string(second.size(), ' ') + "\r");
+        EXPECT_EQ(third.size(), 39u);
+        EXPECT_EQ(written, "\r" + first + "\r" + second + "\r" + third + "\r" +
+                               std::string(third.size(), ' ') + "\r");
     }
-    EXPECT_EQ(render::ProgressBar::Line(std::nullopt, 3723, 4.0),
+}
+
+// Once, below about 66 columns each drawing wrapped onto a new line. The line now leaves the
+// last column free: the bar gets shorter, then the times go, the least telling first.
+TEST(ProgressBarTest, TheLineFitsTheTerminalsWidth) {
+    struct Case {
+        int Columns;
+        std::optional<double> Done;
+        const char* Line;
+    };
+    const Case cases[] = {
+        {60, 0.25, "Rendering [####-------------]  25%  0:01 elapsed, 0:03 left"},
+        {53, 0.25, "Rendering [##--------]  25%  0:01 elapsed, 0:03 left"},
+        {52, 0.25, "Rendering [#####------------------]  25%  0:03 left"},
+        {40, 0.25, "Rendering [##---------]  25%  0:03 left"},
+        {25, 0.25, "[####-------------]  25%"},
+        {5, 0.25, " 25%"},
+        {1, 0.25, ""},
+        {30, std::nullopt, "Rendering: 1:02:03 of sound"},
+        {12, std::nullopt, "1:02:03 of"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Columns);
+        const std::string line = render::ProgressBar::Line(test.Done, 3723, 1.0, test.Columns);
+        EXPECT_EQ(line, test.Line);
+        EXPECT_LT(line.size(), static_cast<std::size_t>(test.Columns));
+    }
+    EXPECT_EQ(render::ProgressBar::Line(std::nullopt, 3723, 4.0, 80),
               "Rendering: 1:02:03 of sound, 0:04 elapsed");
 }
 
