@@ -21,12 +21,9 @@ std::string_view EndingOf(SoundFormat format);
 
 // The sample rates that a format's encoder takes; empty when it takes any.
 std::span<const int> RatesOf(SoundFormat format);
-// The constant bit rates, in kbit/s, that an MP3 stream at the sample rate can have.
-struct BitrateRange {
-    int Lowest;
-    int Highest;
-};
-BitrateRange Mp3BitratesAt(int sampleRate);
+// The constant bit rates, in kbit/s, that an MP3 stream at the sample rate can have, lowest
+// first.
+std::span<const int> Mp3BitratesAt(int sampleRate);
 
 struct SoundFileShape {
     SoundFormat Format = SoundFormat::Wav;

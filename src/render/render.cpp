@@ -33,11 +33,11 @@ using console::Printable;
 
 std::string Quoted(const std::string& text) { return "'" + Printable(text) + "'"; }
 
-std::string RateList(std::span<const int> rates) {
+std::string NumberList(std::span<const int> numbers) {
     std::string list;
-    for (std::size_t index = 0; index < rates.size(); ++index) {
-        if (index > 0) list += index + 1 == rates.size() ? " or " : ", ";
-        list += std::to_string(rates[index]);
+    for (std::size_t index = 0; index < numbers.size(); ++index) {
+        if (index > 0) list += index + 1 == numbers.size() ? " or " : ", ";
+        list += std::to_string(numbers[index]);
     }
     return list;
 }
@@ -112,15 +112,14 @@ void CheckOutput(const Request& request) {
     const std::string ending(audio::EndingOf(*format));
     const std::span<const int> rates = audio::RatesOf(*format);
     if (!rates.empty() && std::find(rates.begin(), rates.end(), request.Rate) == rates.end()) {
-        Refuse("a " + ending + " file takes a rate of " + RateList(rates) + " Hz, not " +
+        Refuse("a " + ending + " file takes a rate of " + NumberList(rates) + " Hz, not " +
                std::to_string(request.Rate));
     }
     if (request.Bitrate) {
         if (*format != audio::SoundFormat::Mp3) Refuse("--bitrate goes with a .mp3 output only");
-        const audio::BitrateRange range = audio::Mp3BitratesAt(request.Rate);
-        if (*request.Bitrate < range.Lowest || *request.Bitrate > range.Highest) {
-            Refuse("--bitrate takes " + std::to_string(range.Lowest) + " to " +
-                   std::to_string(range.Highest) + " kbit/s for a .mp3 at " +
+        const std::span<const int> bitrates = audio::Mp3BitratesAt(request.Rate);
+        if (std::find(bitrates.begin(), bitrates.end(), *request.Bitrate) == bitrates.end()) {
+            Refuse("--bitrate takes " + NumberList(bitrates) + " kbit/s for a .mp3 at " +
                    std::to_string(request.Rate) + " Hz, not " + std::to_string(*request.Bitrate));
         }
     }

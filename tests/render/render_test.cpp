@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/wav_analysis.h"
+#include "audio/sound_file_writer.h"
 #include "console/setup_error.h"
 #include "render/progress_bar.h"
 #include "render/render.h"
@@ -63,6 +64,34 @@ double Pitch(const analysis::Recording& recording) {
     if (periods.empty()) return 0.0;
     std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
     return recording.SampleRate / periods[periods.size() / 2];
+}
+
+// The bit rates, in kbit/s, of the layer III frames in an MP3 file, first to last.
+std::vector<int> Mp3FrameBitrates(const std::string& bytes) {
+    static constexpr int Mpeg1[16] = {0,   32,  40,  48,  56,  64,  80, 96,
+                                      112, 128, 160, 192, 224, 256, 320};
+    static constexpr int Mpeg2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    static constexpr int Rates[4][3] = {
+        {11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+    std::vector<int> bitrates;
+    std::size_t at = 0;
+    while (at + 4 <= bytes.size()) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[at + k]); };
+        const int version = byte(1) >> 3 & 3;
+        const int index = byte(2) >> 4;
+        const int rateIndex = byte(2) >> 2 & 3;
+        if (byte(0) != 0xFF || (byte(1) & 0xE0) != 0xE0 || version == 1 ||
+            (byte(1) >> 1 & 3) != 1 || index == 0 || index == 15 || rateIndex == 3) {
+            ++at;
+            continue;
+        }
+        const int kbit = version == 3 ? Mpeg1[index] : Mpeg2[index];
+        const int rate = Rates[version][rateIndex];
+        const int samples = version == 3 ? 1152 : 576;
+        bitrates.push_back(kbit);
+        at += static_cast<std::size_t>(samples / 8 * kbit * 1000 / rate + (byte(2) >> 1 & 1));
+    }
+    return bitrates;
 }
 
 struct RenderRun {
@@ -146,6 +175,26 @@ TEST(RenderTest, EveryFormatReadsBackWithItsLengthAndPitch) {
         EXPECT_NEAR(static_cast<double>(decoded.Samples.size()), static_cast<double>(expected),
                     static_cast<double>(test.Tolerance));
         EXPECT_NEAR(Pitch(decoded), 950.0, 2.0);
+    }
+}
+
+// Every MPEG rate at every kind of sample rate is the one the frames carry.
+TEST(RenderTest, EveryMpegBitrateIsEncodedAsAsked) {
+    RenderRun run;
+    render::Request request = run.TextRequest("paris\r\n", "rate.mp3");
+    request.Speed = 100.0;
+    for (const int rate : {48000, 22050, 11025}) {
+        for (const int bitrate : audio::Mp3BitratesAt(rate)) {
+            SCOPED_TRACE(std::to_string(bitrate) + " kbit/s at " + std::to_string(rate) + " Hz");
+            request.Rate = rate;
+            request.Bitrate = bitrate;
+            const render::Outcome outcome = Render(request);
+            ASSERT_EQ(outcome.Status, 0) << outcome.Message;
+            const std::vector<int> frames = Mp3FrameBitrates(ReadFile(request.Output));
+            ASSERT_GT(frames.size(), 2u);
+            EXPECT_EQ(std::count(frames.begin(), frames.end(), bitrate),
+                      static_cast<std::ptrdiff_t>(frames.size()));
+        }
     }
 }
 
@@ -247,8 +296,20 @@ TEST(RenderTest, RefusesWhatTheOutputCannotBeBeforeMakingAnything) {
          "Hz, not 44100"},
         {"out.mp3", 96000, {}, "a .mp3 file takes a rate of 8000, 11025,"},
         {"out.ogg", 48000, 64, "--bitrate goes with a .mp3 output only"},
-        {"out.mp3", 11025, 128, "--bitrate takes 8 to 64 kbit/s for a .mp3 at 11025 Hz, not 128"},
-        {"out.mp3", 48000, 16, "--bitrate takes 32 to 320 kbit/s"},
+        {"out.mp3", 11025, 128,
+         "--bitrate takes 8, 16, 24, 32, 40, 48, 56 or 64 kbit/s for a .mp3 at 11025 Hz, not "
+         "128"},
+        {"out.mp3", 48000, 16,
+         "--bitrate takes 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256 or 320 kbit/s "
+         "for a .mp3 at 48000 Hz, not 16"},
+        // Once, a rate between two of MPEG's was taken as the one below it, without a word.
+        {"out.mp3", 48000, 33, "--bitrate takes 32, 40, "},
+        {"out.mp3", 44100, 100, "for a .mp3 at 44100 Hz, not 100"},
+        {"out.mp3", 32000, 250, "for a .mp3 at 32000 Hz, not 250"},
+        {"out.mp3", 48000, 300, "for a .mp3 at 48000 Hz, not 300"},
+        {"out.mp3", 22050, 150,
+         "--bitrate takes 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, "
+         "144 or 160 kbit/s for a .mp3 at 22050 Hz, not 150"},
         {"text.wav", 48000, {}, "the output '"},  // the input itself
     };
     for (const Case& test : cases) {
