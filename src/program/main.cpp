@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/setup_error.h"
 #include "console/signals.h"
+#include "console/standard_descriptors.h"
 #include "console/trace.h"
 #include "devices/real_device.h"
 #include "devices/signal_watch.h"
@@ -183,6 +184,7 @@ void Run(const program::Options& options, Outcome& outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    console::OpenMissingStandardDescriptors();
     Outcome outcome;
     try {
         Run(program::ParseOptions(argc, argv), outcome);

@@ -22,12 +22,12 @@ struct BinaryRun {
 };
 
 // The binary outside any terminal, as a script would run it, with the leak suppressions the
-// tmux sessions use.
+// tmux sessions use; ended after a minute if it has not ended by then (status 124).
 BinaryRun RunBinary(const std::filesystem::path& folder, const std::string& arguments) {
     const std::string errors = (folder / "render-stderr").string();
     const std::string command = "cd '" + folder.string() +
                                 "' && LSAN_OPTIONS=suppressions=" VEKMC1_E2E_SUPPRESSIONS
-                                ":print_suppressions=0 '" +
+                                ":print_suppressions=0 timeout 60 '" +
                                 Binary().string() + "' " + arguments + " 2> '" + errors + "'";
     BinaryRun run{-1, "", ""};
     if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -205,6 +205,16 @@ TEST(RenderEndToEnd, TheProgressBarStaysOnOneRowOfANarrowTerminal) {
     EXPECT_EQ(barRows(session.LastScreen()).size(), 1u) << session.LastScreen().Dump();
     session.Signal(SIGINT);
     ASSERT_EQ(session.WaitForExit(), 130) << session.StandardError();
+}
+
+// Once, a render of standard input started without one read the program's own signal pipe,
+// which took descriptor 0, and waited for ever. A closed one is now opened on /dev/null first.
+TEST(RenderEndToEnd, AClosedStandardInputIsAnEmptyOne) {
+    Session session;
+    const BinaryRun run = RunBinary(session.WorkFolder(), "--render - -o closed.wav <&-");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Error, "vekmc1: there is no text in 'standard input' to render\n");
+    EXPECT_EQ(Names(session.WorkFolder()), std::vector<std::string>{"render-stderr"});
 }
 
 TEST(RenderEndToEnd, RandomGroupsArePrintedForTheLearnersCopy) {
