@@ -5,9 +5,10 @@
 
 BUILD_DIR holds a Release build (vekmc1 at its top). One long text, the same every run, is
 made long enough that each program renders an hour or more of audio from it; both render it
-at the same sample rate and quality, each pinned to the same quiet core, and the table gives
-times real time (seconds of audio per second of wall-clock time) and vekmc1's ratio to the
-peer. The audio's length is read from the files themselves. Each figure is the median of
+at the same sample rate and quality (the same MP3 bit rate; Vorbis at the peer's quality 7,
+checked by the nominal rate in both files' headers), each pinned to the same quiet core, and
+the table gives times real time (seconds of audio per second of wall-clock time) and
+vekmc1's ratio to the peer. The audio's length is read from the files themselves. Each figure is the median of
 three runs (one with --quick); --keep leaves the working folder for a look.
 
 The goal rows render with each program's own rhythm (vekmc1: 21.84 WPM, 950 Hz, a second
@@ -104,6 +105,14 @@ def mp3_seconds(data):
     return samples / rate if rate else 0.0
 
 
+def vorbis_nominal_kbps(path):
+    """The nominal bit rate in a Vorbis identification header, which the quality sets."""
+    with open(path, "rb") as audio:
+        data = audio.read(4096)
+    at = data.find(b"\x01vorbis")
+    return struct.unpack_from("<i", data, at + 20)[0] / 1000 if at >= 0 else None
+
+
 def audio_seconds(path):
     with open(path, "rb") as audio:
         data = audio.read()
@@ -159,7 +168,8 @@ CASES = [
          ["-s", "11025", "-b", "16"]),
     Case("MP3 44100 Hz, 320 kbit/s", ".mp3", ["--rate", "44100", "--bitrate", "320"],
          ["-s", "44100", "-b", "320"]),
-    Case("Ogg Vorbis 44100 Hz", ".ogg", ["--rate", "44100"], ["-O", "-s", "44100"]),
+    Case("Ogg Vorbis 44100 Hz, quality 7", ".ogg", ["--rate", "44100", "--quality", "7"],
+         ["-O", "-s", "44100"]),
     Case("WAV 48000 Hz, 16-bit", ".wav", [], goal=1000.0),
     Case("FLAC 48000 Hz", ".flac", []),
     Case("Opus 48000 Hz", ".opus", []),
@@ -167,29 +177,32 @@ CASES = [
          ["--rate", "11025", "--bitrate", "16"] + LIKE, ["-s", "11025", "-b", "16"], like=True),
     Case("MP3 44100 Hz, 320 kbit/s, like rhythm", ".mp3",
          ["--rate", "44100", "--bitrate", "320"] + LIKE, ["-s", "44100", "-b", "320"], like=True),
-    Case("Ogg Vorbis 44100 Hz, like rhythm", ".ogg", ["--rate", "44100"] + LIKE,
-         ["-O", "-s", "44100"], like=True),
+    Case("Ogg Vorbis 44100 Hz, quality 7, like rhythm", ".ogg",
+         ["--rate", "44100", "--quality", "7"] + LIKE, ["-O", "-s", "44100"], like=True),
 ]
 
 
 def measure(binary, peer, case, folder, cpu, runs):
-    """Median times real time of vekmc1 and of the peer, with the audio's length."""
+    """Median times real time of vekmc1 and of the peer, with the audio's length and, for
+    Vorbis, the nominal bit rate each file's header gives (equal when the quality is)."""
     results = {"vekmc1": [], "peer": []}
-    seconds = {}
+    seconds, nominal = {}, {}
     for _ in range(runs):
         output = os.path.join(folder, "vekmc1" + case.ending)
         wall, _ = timed([binary, "--render", "book.txt", "-o", output] + case.vekmc1, folder, cpu)
         seconds["vekmc1"] = audio_seconds(output)
+        nominal["vekmc1"] = vorbis_nominal_kbps(output) if case.ending == ".ogg" else None
         results["vekmc1"].append(seconds["vekmc1"] / wall)
         os.remove(output)
         if case.peer:
             wall, _ = timed([peer, "-c", "", "-o", "peer"] + case.peer + ["book.txt"], folder, cpu)
             output = os.path.join(folder, "peer" + case.ending)
             seconds["peer"] = audio_seconds(output)
+            nominal["peer"] = vorbis_nominal_kbps(output) if case.ending == ".ogg" else None
             results["peer"].append(seconds["peer"] / wall)
             os.remove(output)
     return ({who: statistics.median(values) for who, values in results.items() if values},
-            seconds)
+            seconds, nominal)
 
 
 def describe(speed, seconds):
@@ -220,8 +233,11 @@ def main():
         print("| --- | --- | --- | --- | --- | --- |", flush=True)
         missed = False
         for case in CASES:
-            speeds, seconds = measure(binary, peer, case, folder, cpu, runs)
+            speeds, seconds, nominal = measure(binary, peer, case, folder, cpu, runs)
             ours = speeds["vekmc1"]
+            name = case.name
+            if nominal.get("vekmc1") and nominal.get("peer"):
+                name += " (%.0f and %.0f kbit/s nominal)" % (nominal["vekmc1"], nominal["peer"])
             if case.peer:
                 theirs = speeds["peer"]
                 ratio = "%.2f" % (ours / theirs)
@@ -234,7 +250,7 @@ def main():
                 met = ("yes" if ours >= case.goal else "no") if case.goal else "-"
             missed = missed or met == "no"
             print("| %s | %s | %s | %s | %s | %s |"
-                  % (case.name, describe(ours, seconds["vekmc1"]), peer_text, ratio, goal, met),
+                  % (name, describe(ours, seconds["vekmc1"]), peer_text, ratio, goal, met),
                   flush=True)
         return 1 if missed else 0
     finally:

@@ -71,6 +71,16 @@ double Mp3CompressionFor(int sampleRate, int kbitPerSecond) {
     return std::clamp(level, 0.0, 1.0);
 }
 
+// libsndfile turns a level from 0 to 1 into an Opus bit rate by 6000 + (1 - level) * 250000
+// bit/s, truncated; half a bit/s of margin makes the truncation land on the rate asked for.
+double OpusCompressionFor(int kbitPerSecond) {
+    const double level = 1.0 - (kbitPerSecond * 1000.0 - 6000.0 + 0.5) / 250000.0;
+    return std::clamp(level, 0.0, 1.0);
+}
+
+// And a Vorbis quality from 0 to 1 as 1 - level.
+double VorbisCompressionFor(double quality) { return std::clamp(1.0 - quality / 10.0, 0.0, 1.0); }
+
 }  // namespace
 
 std::optional<SoundFormat> FormatOfName(std::string_view name) {
@@ -244,6 +254,20 @@ SoundFileWriter::SoundFileWriter(int descriptor, const std::string& name,
     }
     Prepare(*m_sf, m_file->Handle);
     if (shape.Format == SoundFormat::Wav) m_wavFramesLeft = WavLongest;
+    if (shape.Format == SoundFormat::Opus && shape.Bitrate) {
+        double level = OpusCompressionFor(*shape.Bitrate);
+        if (m_sf->Command(m_file->Handle, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) !=
+            SF_TRUE) {
+            Fail("the encoder does not take " + std::to_string(*shape.Bitrate) + " kbit/s");
+        }
+    }
+    if (shape.Format == SoundFormat::Ogg && shape.Quality) {
+        double level = VorbisCompressionFor(*shape.Quality);
+        if (m_sf->Command(m_file->Handle, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) !=
+            SF_TRUE) {
+            Fail("the encoder does not take the quality asked for");
+        }
+    }
     if (shape.Format == SoundFormat::Mp3 && shape.Bitrate) {
         // The level first: setting the mode applies the level again, and fails while none is set.
         double level = Mp3CompressionFor(shape.SampleRate, *shape.Bitrate);

@@ -146,6 +146,7 @@ void RunRender(const program::Options& options, Outcome& outcome) {
     request.Output = options.Output;
     request.Rate = options.Rate;
     request.Bitrate = options.Bitrate;
+    request.Quality = options.Quality;
     request.Spacing = options.Spacing;
     request.GroupSpacing = options.GroupSpacing;
     request.Pitch = options.Sound.Pitch;

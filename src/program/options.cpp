@@ -44,6 +44,7 @@ enum class Name {
     Output,
     Rate,
     Bitrate,
+    Quality,
 };
 
 struct OptionEntry {
@@ -53,7 +54,7 @@ struct OptionEntry {
     unsigned GoesWith;  // 0: an action of its own
 };
 
-constexpr std::array<OptionEntry, 20> OptionEntries = {{
+constexpr std::array<OptionEntry, 21> OptionEntries = {{
     {"--help", Name::Help, false, 0},
     {"--version", Name::Version, false, 0},
     {"--practice", Name::Practice, false, 0},
@@ -74,6 +75,7 @@ constexpr std::array<OptionEntry, 20> OptionEntries = {{
     {"-o", Name::Output, true, Rendering},
     {"--rate", Name::Rate, true, Rendering},
     {"--bitrate", Name::Bitrate, true, Rendering},
+    {"--quality", Name::Quality, true, Rendering},
 }};
 
 [[noreturn]] void Refuse(const std::string& message) {
@@ -118,6 +120,16 @@ double Speed(std::string_view word, std::string_view value) {
     if (error != std::errc{} || end != value.data() + value.size() || !std::isfinite(number) ||
         number < Slowest || number > Fastest) {
         Refuse(std::string(word) + " takes words per minute from 5 to 100, not " + Quoted(value));
+    }
+    return number;
+}
+
+double Quality(std::string_view word, std::string_view value) {
+    double number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc{} || end != value.data() + value.size() || !std::isfinite(number) ||
+        number < 0.0 || number > 10.0) {
+        Refuse(std::string(word) + " takes a quality from 0 to 10, not " + Quoted(value));
     }
     return number;
 }
@@ -181,8 +193,9 @@ void Take(Options& options, const OptionEntry& entry, std::string_view value) {
         options.Rate = static_cast<int>(WholeNumber(word, value, 8000, 192000, " Hz"));
         break;
     case Name::Bitrate:
-        options.Bitrate = static_cast<int>(WholeNumber(word, value, 8, 320, " kbit/s"));
+        options.Bitrate = static_cast<int>(WholeNumber(word, value, 6, 320, " kbit/s"));
         break;
+    case Name::Quality: options.Quality = Quality(word, value); break;
     }
 }
 
@@ -310,7 +323,9 @@ std::string_view HelpText() {
            "  --render-random COUNT    COUNT random characters in groups of five\n"
            "  -o, --output OUTPUT      .wav, .flac, .ogg, .opus or .mp3\n"
            "  --rate HZ                sample rate (default 48000)\n"
-           "  --bitrate KBPS           .mp3 only: a constant bit rate, 8 to 320 kbit/s\n"
+           "  --bitrate KBPS           .mp3: a constant MPEG bit rate, 8 to 320 kbit/s;\n"
+           "                           .opus: the rate aimed at, 6 to 256 kbit/s\n"
+           "  --quality Q              .ogg: the Vorbis quality, 0 to 10 (default 4)\n"
            "  --spacing N, --group-spacing N, --seed N as above; without a level, the gaps\n"
            "                           are one second each, as when the program starts\n"
            "\n"

@@ -39,7 +39,8 @@ struct Options {
     long long Count = 0;  // --render-random COUNT
     std::string Output;   // -o
     int Rate = 48000;
-    std::optional<int> Bitrate;  // kbit/s, for a .mp3
+    std::optional<int> Bitrate;     // kbit/s, for a .mp3 or a .opus
+    std::optional<double> Quality;  // 0 to 10, for a .ogg
 };
 
 // Options are lower-case words that start with "--" (and "-o" beside a render); every other

@@ -42,6 +42,25 @@ std::string NumberList(std::span<const int> numbers) {
     return list;
 }
 
+void CheckBitrate(audio::SoundFormat format, int rate, int bitrate) {
+    if (format == audio::SoundFormat::Opus) {
+        if (bitrate < audio::LowestOpusBitrate || bitrate > audio::HighestOpusBitrate) {
+            Refuse("--bitrate takes " + std::to_string(audio::LowestOpusBitrate) + " to " +
+                   std::to_string(audio::HighestOpusBitrate) + " kbit/s for a .opus, not " +
+                   std::to_string(bitrate));
+        }
+        return;
+    }
+    if (format != audio::SoundFormat::Mp3) {
+        Refuse("--bitrate goes with a .mp3 or .opus output only; --quality sets a .ogg");
+    }
+    const std::span<const int> bitrates = audio::Mp3BitratesAt(rate);
+    if (std::find(bitrates.begin(), bitrates.end(), bitrate) == bitrates.end()) {
+        Refuse("--bitrate takes " + NumberList(bitrates) + " kbit/s for a .mp3 at " +
+               std::to_string(rate) + " Hz, not " + std::to_string(bitrate));
+    }
+}
+
 // At a limit on file sizes the system would end the program with SIGXFSZ and leave the
 // temporary file behind; ignored, the write fails instead, and the render ends cleanly.
 class IgnoredSignal {
@@ -115,13 +134,9 @@ void CheckOutput(const Request& request) {
         Refuse("a " + ending + " file takes a rate of " + NumberList(rates) + " Hz, not " +
                std::to_string(request.Rate));
     }
-    if (request.Bitrate) {
-        if (*format != audio::SoundFormat::Mp3) Refuse("--bitrate goes with a .mp3 output only");
-        const std::span<const int> bitrates = audio::Mp3BitratesAt(request.Rate);
-        if (std::find(bitrates.begin(), bitrates.end(), *request.Bitrate) == bitrates.end()) {
-            Refuse("--bitrate takes " + NumberList(bitrates) + " kbit/s for a .mp3 at " +
-                   std::to_string(request.Rate) + " Hz, not " + std::to_string(*request.Bitrate));
-        }
+    if (request.Bitrate) CheckBitrate(*format, request.Rate, *request.Bitrate);
+    if (request.Quality && *format != audio::SoundFormat::Ogg) {
+        Refuse("--quality goes with a .ogg output only; --bitrate sets a .mp3 or .opus");
     }
     if (!request.Input.empty() && request.Input != "-" && SameFile(request.Input, request.Output)) {
         Refuse("the output " + Quoted(request.Output) + " is the input file itself");
@@ -131,7 +146,7 @@ void CheckOutput(const Request& request) {
 Outcome Render(const Request& request, const std::function<int()>& pendingSignal) {
     CheckOutput(request);
     const audio::SoundFileShape shape{*audio::FormatOfName(request.Output), request.Rate,
-                                      request.Bitrate};
+                                      request.Bitrate, request.Quality};
     const IgnoredSignal fileSizeLimit(SIGXFSZ);
     // In this order, so that the writer is done with the file before the file goes.
     std::optional<OutputFile> output;

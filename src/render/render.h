@@ -18,7 +18,8 @@ struct Request {
 
     std::string Output;  // its ending gives the format
     int Rate = 48000;
-    std::optional<int> Bitrate;  // kbit/s, MP3 only
+    std::optional<int> Bitrate;     // kbit/s: MP3, constant, and Opus, aimed at
+    std::optional<double> Quality;  // Vorbis, 0 to 10
 
     // The main menu's levels; empty keeps the gaps the program starts with.
     std::optional<int> Spacing;

@@ -33,8 +33,8 @@ TEST(StandardDescriptorsTest, TheClosedOnesAreOpenedOnDevNullAndTheOthersLeftAlo
         console::OpenMissingStandardDescriptors();
         struct stat output {};
         const bool outputKept = ::fstat(STDOUT_FILENO, &output) == 0 && S_ISFIFO(output.st_mode);
-        const int failures = (IsNull(STDIN_FILENO, O_RDONLY) ? 0 : 1) |
-                             (outputKept ? 0 : 2) | (IsNull(STDERR_FILENO, O_WRONLY) ? 0 : 4);
+        const int failures = (IsNull(STDIN_FILENO, O_RDONLY) ? 0 : 1) | (outputKept ? 0 : 2) |
+                             (IsNull(STDERR_FILENO, O_WRONLY) ? 0 : 4);
         ::_exit(failures);
     }
     ::close(pipe[0]);

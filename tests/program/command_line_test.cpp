@@ -241,8 +241,10 @@ TEST(CommandLineTest, SoundAndRenderRangesAtTheirEdges) {
         {"--speed", "100.01", false}, {"--speed", "21.84", true},  {"--speed", "inf", false},
         {"--speed", "30wpm", false},  {"--speed", "", false},      {"--rate", "8000", true},
         {"--rate", "7999", false},    {"--rate", "192000", true},  {"--rate", "192001", false},
-        {"--bitrate", "8", true},     {"--bitrate", "7", false},   {"--bitrate", "320", true},
-        {"--bitrate", "321", false},  {"--bitrate", "16k", false},
+        {"--bitrate", "6", true},     {"--bitrate", "5", false},   {"--bitrate", "320", true},
+        {"--bitrate", "321", false},  {"--bitrate", "16k", false}, {"--quality", "0", true},
+        {"--quality", "10", true},    {"--quality", "6.5", true},  {"--quality", "-0.1", false},
+        {"--quality", "10.5", false}, {"--quality", "q7", false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.Option) + " " + test.Value);

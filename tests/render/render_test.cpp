@@ -8,6 +8,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -198,6 +199,58 @@ TEST(RenderTest, EveryMpegBitrateIsEncodedAsAsked) {
     }
 }
 
+// The nominal bit rate a Vorbis file's identification header gives, in bit/s.
+int VorbisNominalBitrate(const std::string& bytes) {
+    const std::size_t at = bytes.find("\x01vorbis");
+    if (at == std::string::npos || at + 24 > bytes.size()) return 0;
+    int nominal = 0;
+    std::memcpy(&nominal, bytes.data() + at + 20, sizeof nominal);  // little-endian, as here
+    return nominal;
+}
+
+// Vorbis takes a quality and Opus a bit rate, so that a comparison with another encoder can
+// be like for like. Without them each stays at its encoder's own (Vorbis quality 4).
+TEST(RenderTest, VorbisQualityAndOpusBitrateSetTheEncoder) {
+    RenderRun run;
+    render::Request request = run.TextRequest("paris paris paris\r\n", "q.ogg");
+    request.Rate = 44100;
+    const auto nominal = [&](std::optional<double> quality) {
+        request.Quality = quality;
+        const render::Outcome outcome = Render(request);
+        EXPECT_EQ(outcome.Status, 0) << outcome.Message;
+        return VorbisNominalBitrate(ReadFile(request.Output));
+    };
+    const int lowest = nominal(0.0);
+    const int usual = nominal(std::nullopt);
+    EXPECT_EQ(nominal(4.0), usual);
+    const int high = nominal(7.0);
+    const int highest = nominal(10.0);
+    EXPECT_LT(lowest, usual);
+    EXPECT_LT(usual, high);
+    EXPECT_LT(high, highest);
+    EXPECT_NEAR(high, 120000, 10000);  // oggenc -q 7 for mono at 44.1 kHz
+    EXPECT_NEAR(Pitch(analysis::ReadWav(request.Output)), 950.0, 2.0);
+
+    request = run.TextRequest("paris paris paris\r\n", "b.opus");
+    request.Speed = 60.0;
+    const auto bitsPerSecond = [&](std::optional<int> bitrate) {
+        request.Bitrate = bitrate;
+        const render::Outcome outcome = Render(request);
+        EXPECT_EQ(outcome.Status, 0) << outcome.Message;
+        const analysis::Recording decoded = analysis::ReadWav(request.Output);
+        EXPECT_NEAR(Pitch(decoded), 950.0, 2.0);
+        return 8.0 * static_cast<double>(ReadFile(request.Output).size()) /
+               (static_cast<double>(decoded.Samples.size()) / decoded.SampleRate);
+    };
+    const double least = bitsPerSecond(6);
+    const double middle = bitsPerSecond(64);
+    const double most = bitsPerSecond(256);
+    EXPECT_LT(least, middle);
+    EXPECT_LT(middle, most);
+    EXPECT_LT(least, 12000.0);
+    EXPECT_GT(most, 100000.0);
+}
+
 // Whatever goes wrong, nothing is left under the output's name, an older output stays whole
 // and no temporary file stays behind.
 TEST(RenderTest, FailuresLeaveNothingUnderTheOutputsName) {
@@ -285,6 +338,7 @@ TEST(RenderTest, RefusesWhatTheOutputCannotBeBeforeMakingAnything) {
         int Rate;
         std::optional<int> Bitrate;
         const char* Says;
+        std::optional<double> Quality = {};
     };
     const Case cases[] = {
         {"out.aac", 48000, {}, "must end in .wav, .flac, .ogg, .opus or .mp3, not '"},
@@ -295,7 +349,11 @@ TEST(RenderTest, RefusesWhatTheOutputCannotBeBeforeMakingAnything) {
          "a .opus file takes a rate of 8000, 12000, 16000, 24000 or 48000 "
          "Hz, not 44100"},
         {"out.mp3", 96000, {}, "a .mp3 file takes a rate of 8000, 11025,"},
-        {"out.ogg", 48000, 64, "--bitrate goes with a .mp3 output only"},
+        {"out.ogg", 48000, 64, "--bitrate goes with a .mp3 or .opus output only"},
+        {"out.opus", 48000, 300, "--bitrate takes 6 to 256 kbit/s for a .opus, not 300"},
+        {"out.opus", 48000, 5, "--bitrate takes 6 to 256 kbit/s for a .opus, not 5"},
+        {"out.mp3", 48000, {}, "--quality goes with a .ogg output only", 5.0},
+        {"out.opus", 48000, {}, "--quality goes with a .ogg output only", 5.0},
         {"out.mp3", 11025, 128,
          "--bitrate takes 8, 16, 24, 32, 40, 48, 56 or 64 kbit/s for a .mp3 at 11025 Hz, not "
          "128"},
@@ -321,6 +379,7 @@ TEST(RenderTest, RefusesWhatTheOutputCannotBeBeforeMakingAnything) {
         request.Output = (folder / test.Output).string();
         request.Rate = test.Rate;
         request.Bitrate = test.Bitrate;
+        request.Quality = test.Quality;
         try {
             Render(request);
             ADD_FAILURE() << "not refused";
