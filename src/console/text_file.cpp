@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "console/code_page.h"
 #include "console/console.h"
 #include "console/file_errors.h"
 #include "console/program_error.h"
@@ -104,6 +105,40 @@ void TextFile::AwaitWriter() {
     m_awaitingWriter = false;
 }
 
+// The lead byte is taken; the rest of its sequence follows, each byte in the range the
+// encoding allows after the one before (so no overlong form or surrogate is one character).
+unsigned char TextFile::TakeUtf8Character(unsigned char lead) {
+    int length = 0;
+    char32_t value = 0;
+    int lowest = 0x80;
+    int highest = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0Fu;
+        if (lead == 0xE0) lowest = 0xA0;
+        if (lead == 0xED) highest = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07u;
+        if (lead == 0xF0) lowest = 0x90;
+        if (lead == 0xF4) highest = 0x8F;
+    } else {
+        return lead;  // a byte no sequence starts with
+    }
+    for (int taken = 1; taken < length; ++taken) {
+        const int next = PeekByte();
+        if (next < lowest || next > highest) return lead;  // broken off: what came is one
+        ++m_position;
+        value = value << 6 | (static_cast<unsigned>(next) & 0x3Fu);
+        lowest = 0x80;
+        highest = 0xBF;
+    }
+    return CodePageByte(value).value_or(lead);
+}
+
 int TextFile::PeekByte() {
     while (m_position == m_filled) {
         if (m_physicalEnd) return -1;
@@ -139,6 +174,7 @@ std::optional<unsigned char> TextFile::NextCharacter() {
             break;
         }
         m_afterOrdinaryLineFeed = byte == LineFeed;
+        if (m_reading.Utf8 && byte >= 0x80) return TakeUtf8Character(byte);
         return byte;
     }
     return std::nullopt;

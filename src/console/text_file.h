@@ -13,6 +13,10 @@ struct TextReading {
     // A named pipe that has no writer yet waits for one, as cat does; otherwise it reads as
     // ended at once.
     bool AwaitWriter = false;
+    // A well-formed UTF-8 sequence is one character, its code page byte or, where the code page
+    // lacks it, its first byte; a sequence broken off is one character too. Otherwise each
+    // byte is a character of the code page, as the file reader shows it.
+    bool Utf8 = false;
 };
 
 // A text file read by the line rules: a line ends at a carriage return, and a line feed right
@@ -50,6 +54,7 @@ private:
     void Refill();
     void WaitForData();
     void AwaitWriter();
+    unsigned char TakeUtf8Character(unsigned char lead);
 
     std::string m_name;
     TextReading m_reading;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "audio/sound_file_writer.h"
+#include "console/code_page.h"
 #include "console/console.h"
 #include "console/printable.h"
 #include "console/program_error.h"
@@ -113,9 +114,10 @@ Outcome NoText(const std::string& shownName) {
     return {1, "vekmc1: there is no text in " + Quoted(shownName) + " to render", {}};
 }
 
-// A render reads as cat would: a named pipe waits for its writer.
+// A render reads as cat would, a named pipe waiting for its writer, and takes a UTF-8
+// character as one character.
 console::TextFile OpenInput(const std::string& name) {
-    const console::TextReading reading{.AwaitWriter = true};
+    const console::TextReading reading{.AwaitWriter = true, .Utf8 = true};
     return name == "-" ? console::TextFile::StandardInput(reading)
                        : console::TextFile(name, reading);
 }
@@ -213,7 +215,7 @@ Outcome Render(const Request& request, const std::function<int()>& pendingSignal
         if (!writer->Finish()) console::Fail(console::DeviceIoError, writer->Failure());
         console::ThrowIfSignalled(device);
         output->PutInPlace();
-        return {0, {}, std::move(sent)};
+        return {0, {}, console::UserText(sent)};
     } catch (const console::ProgramError& error) {
         return {1, "vekmc1: " + error.Cause, {}};
     } catch (const console::Interrupted& interrupted) {

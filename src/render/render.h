@@ -34,7 +34,7 @@ struct Outcome {
     int Status = 0;
     std::string Message;  // one line for standard error; empty when there is nothing to say
     // The random characters sent, for standard output once the file is in place: groups
-    // parted by blanks, thirteen to a line.
+    // parted by blanks, thirteen to a line, in the user's encoding.
     std::string Sent;
 };
 

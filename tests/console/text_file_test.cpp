@@ -32,8 +32,9 @@ protected:
     }
 
     // Reads the way the file reader does: a line first, then a test for data left.
-    static std::vector<std::string> ReadLines(const std::string& path) {
-        console::TextFile file(path);
+    static std::vector<std::string> ReadLines(const std::string& path,
+                                              console::TextReading reading = {}) {
+        console::TextFile file(path, reading);
         std::vector<std::string> lines;
         do {
             file.BeginLine();
@@ -93,6 +94,33 @@ TEST_F(TextFileTest, LineRules) {
         SCOPED_TRACE(test.Name);
         EXPECT_EQ(ReadLines(Make("case.txt", test.Bytes)), test.Expected);
     }
+}
+
+// Read as UTF-8, a sequence is one character: its code page byte, or its first byte where
+// the code page has none; what does not make a sequence is a character a piece.
+TEST_F(TextFileTest, Utf8SequencesAreOneCharacterEach) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        Lines Expected;
+    };
+    const std::string split(console::TextFile::BufferSize - 1, 'x');
+    const Case cases[] = {
+        {"in the code page", "\u00e9t\u00e9\r\n", {"\x82t\x82"}},
+        {"not in the code page", "\u20ac\U0001F600\r", {"\xe2\xf0"}},
+        {"broken off by ASCII", "\xe2\x82Z\r", {"\xe2Z"}},
+        {"broken off by a line end", "\xc3\r\xa9\r", {"\xc3", "\xa9"}},
+        {"a byte of another encoding", "caf\xe9\r", {"caf\xe9"}},
+        {"an overlong form", "\xc0\xaf\xe0\x80\xaf\r", {"\xc0\xaf\xe0\x80\xaf"}},
+        {"a surrogate", "\xed\xa0\x80\r", {"\xed\xa0\x80"}},
+        {"past the last character", "\xf4\x90\x80\x80\r", {"\xf4\x90\x80\x80"}},
+        {"across the buffer's edge", split + "\u00e9\r", {split + "\x82"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        EXPECT_EQ(ReadLines(Make("utf8.txt", test.Bytes), {.Utf8 = true}), test.Expected);
+    }
+    EXPECT_EQ(ReadLines(Make("bytes.txt", "\u00e9\r")), Lines{"\xc3\xa9"});  // the file reader's
 }
 
 TEST_F(TextFileTest, NoDataAtAllFailsAtTheFirstRead) {

@@ -23,10 +23,11 @@ struct BinaryRun {
 
 // The binary outside any terminal, as a script would run it, with the leak suppressions the
 // tmux sessions use; ended after a minute if it has not ended by then (status 124).
-BinaryRun RunBinary(const std::filesystem::path& folder, const std::string& arguments) {
+BinaryRun RunBinary(const std::filesystem::path& folder, const std::string& arguments,
+                    const std::string& environment = "") {
     const std::string errors = (folder / "render-stderr").string();
-    const std::string command = "cd '" + folder.string() +
-                                "' && LSAN_OPTIONS=suppressions=" VEKMC1_E2E_SUPPRESSIONS
+    const std::string command = "cd '" + folder.string() + "' && " + environment +
+                                " LSAN_OPTIONS=suppressions=" VEKMC1_E2E_SUPPRESSIONS
                                 ":print_suppressions=0 timeout 60 '" +
                                 Binary().string() + "' " + arguments + " 2> '" + errors + "'";
     BinaryRun run{-1, "", ""};
@@ -215,6 +216,20 @@ TEST(RenderEndToEnd, AClosedStandardInputIsAnEmptyOne) {
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Error, "vekmc1: there is no text in 'standard input' to render\n");
     EXPECT_EQ(Names(session.WorkFolder()), std::vector<std::string>{"render-stderr"});
+}
+
+// Once, "é1" printed byte 0x82, the code page's é, to a UTF-8 terminal.
+TEST(RenderEndToEnd, ASetBeyondAsciiIsPrintedInTheUsersEncoding) {
+    const std::optional<std::string> locale = Utf8Locale();
+    if (!locale) GTEST_SKIP() << "no UTF-8 locale here";
+    Session session;
+    const BinaryRun run = RunBinary(session.WorkFolder(),
+                                    "--render-random 20 --seed 7 -o x.wav \u00e9"
+                                    "1 < /dev/null",
+                                    "LC_ALL=" + *locale);
+    ASSERT_EQ(run.Status, 0) << run.Error;
+    EXPECT_EQ(run.Output.find('\x82'), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("\u00e9"), std::string::npos) << run.Output;
 }
 
 TEST(RenderEndToEnd, RandomGroupsArePrintedForTheLearnersCopy) {

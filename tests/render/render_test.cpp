@@ -22,6 +22,7 @@
 #include "console/setup_error.h"
 #include "render/progress_bar.h"
 #include "render/render.h"
+#include "support/scoped_environment.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -177,6 +178,63 @@ TEST(RenderTest, EveryFormatReadsBackWithItsLengthAndPitch) {
                     static_cast<double>(test.Tolerance));
         EXPECT_NEAR(Pitch(decoded), 950.0, 2.0);
     }
+}
+
+// Once, each byte of a UTF-8 character was a character of its own: "é" gave two silent gaps.
+// A well-formed sequence now counts as one character, and so does each piece of a broken one,
+// so every text here sounds as "a%b", one character without a code between A and B.
+TEST(RenderTest, AUtf8CharacterCountsAsOneCharacter) {
+    RenderRun run;
+    render::Request request = run.TextRequest("a%b\r\n", "plain.wav");
+    ASSERT_EQ(Render(request).Status, 0);
+    const std::string plain = ReadFile(request.Output);
+    const struct {
+        const char* Name;
+        const char* Text;
+    } cases[] = {
+        {"two bytes", "a\u00e9b\r\n"},
+        {"three bytes", "a\u20acb\r\n"},
+        {"four bytes", "a\U0001F600b\r\n"},
+        {"a byte of another encoding",
+         "a\xe9"
+         "b\r\n"},
+        {"a sequence broken off",
+         "a\xe2\x82"
+         "b\r\n"},
+        {"a continuation byte alone",
+         "a\x82"
+         "b\r\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        request = run.TextRequest(test.Text, "utf8.wav");
+        ASSERT_EQ(Render(request).Status, 0);
+        EXPECT_TRUE(ReadFile(request.Output) == plain);
+    }
+}
+
+// Once, a set beyond ASCII was printed in the code page: "é1" came out with byte 0x82. The
+// characters sent go to standard output in the user's encoding, here UTF-8. The same seed
+// draws the same places from a set of the same size, so "X1" shows where each é must be.
+TEST(RenderTest, TheCharactersSentArePrintedInTheUsersEncoding) {
+    const testing_support::ScopedEnvironment locale("LC_ALL", "C.UTF-8");
+    TemporaryFolder folder("vekmc1_render_");
+    render::Request request;
+    request.Count = 12;
+    request.Seed = 1;
+    request.Output = (folder / "groups.wav").string();
+    request.CharacterSet = "X1";
+    const render::Outcome plain = Render(request);
+    request.CharacterSet =
+        "\x82"
+        "1";  // é in the code page
+    const render::Outcome accented = Render(request);
+    ASSERT_EQ(accented.Status, 0) << accented.Message;
+    std::string expected;
+    for (const char character : plain.Sent)
+        expected += character == 'X' ? "\u00e9" : std::string(1, character);
+    EXPECT_NE(expected, plain.Sent);
+    EXPECT_EQ(accented.Sent, expected);
 }
 
 // Every MPEG rate at every kind of sample rate is the one the frames carry.
