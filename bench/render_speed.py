@@ -14,8 +14,17 @@ three runs (one with --quick); --keep leaves the working folder for a look.
 The goal rows render with each program's own rhythm (vekmc1: 21.84 WPM, 950 Hz, a second
 after each character; ebook2cw: 25 WPM, 600 Hz); the rows marked "like rhythm" give vekmc1
 the peer's speed and pitch and its shortest spacing, for comparison. Goals: WAV at least 1000
-times real time on one core, and no slower than the peer for MP3 and Ogg. Exits 1 when a goal
-is missed, 2 when it cannot run.
+times real time on one core, and no slower than the peer for MP3 and Ogg.
+
+Then a book of 1 MB (100 kB with --quick) in chapters under "CHAPTER N" headings, cut at them
+by both: vekmc1 --chapters on every core the script may use, ebook2cw (which has one) pinned to
+the quiet core, both at the peer's rhythm, rate and quality, one run each. Times real time is
+the audio of all the chapters over the wall-clock time; the table also gives the files, the
+seconds and the cores kept busy (CPU time over wall-clock time). Goal: at least 8 times the
+peer's, for MP3 and for Ogg. On a machine shared with other work the cores are not all ours,
+so the figure is noisy and low.
+
+Exits 1 when a goal is missed, 2 when it cannot run.
 """
 
 import os
@@ -143,9 +152,11 @@ def quiet_cpu():
 
 
 def timed(command, folder, cpu):
-    """Wall-clock and CPU seconds of one run pinned to the core."""
+    """Wall-clock and CPU seconds of one run pinned to the core, or free on every core when
+    cpu is None."""
     start = time.perf_counter()
-    process = subprocess.Popen(["taskset", "-c", str(cpu)] + command, cwd=folder,
+    pinned = ["taskset", "-c", str(cpu)] if cpu is not None else []
+    process = subprocess.Popen(pinned + command, cwd=folder,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(process.pid, 0)
     wall = time.perf_counter() - start
@@ -180,6 +191,114 @@ CASES = [
     Case("Ogg Vorbis 44100 Hz, quality 7, like rhythm", ".ogg",
          ["--rate", "44100", "--quality", "7"] + LIKE, ["-O", "-s", "44100"], like=True),
 ]
+
+
+# --- books across the cores ---------------------------------------------------------------
+
+BOOK_CHARACTERS = 1_000_000
+QUICK_BOOK_CHARACTERS = 100_000
+BOOK_GOAL = 8.0
+# Both at the peer's own rhythm and rate, given to each, so that the audio is alike: 25 WPM,
+# 600 Hz, the shortest spacing, 11025 Hz.
+BOOK_LIKE = ["--speed", "25", "--pitch", "600", "--spacing", "1"]
+PEER_LIKE = ["-w", "25", "-f", "600"]
+
+
+def make_book(path, characters):
+    """Chapters of 5,000 to 25,000 characters of words (novels run at about 10,000 a chapter),
+    twelve to a line ended by LF, each under a heading "CHAPTER N" between blank lines, as a
+    book from a library comes; both programs cut it at the headings."""
+    generator = random.Random(2)
+    letters = "abcdefghijklmnopqrstuvwxyz"
+    parts, size, number = [], 0, 1
+    while size < characters:
+        parts.append("CHAPTER %d\n\n" % number)
+        number += 1
+        end = size + generator.randint(5000, 25000)
+        while size < end:
+            line = " ".join("".join(generator.choice(letters) for _ in range(generator.randint(2, 8)))
+                            for _ in range(12))
+            parts.append(line + "\n")
+            size += len(line) + 1
+        parts.append("\n")
+    with open(path, "w", newline="") as book:
+        book.write("".join(parts))
+    return number - 1
+
+
+class BookCase:
+    def __init__(self, name, ending, vekmc1, peer):
+        self.name, self.ending, self.vekmc1, self.peer = name, ending, vekmc1, peer
+
+
+BOOK_CASES = [
+    BookCase("MP3 11025 Hz, 16 kbit/s", ".mp3", ["--rate", "11025", "--bitrate", "16"],
+             ["-s", "11025", "-b", "16"]),
+    BookCase("Ogg Vorbis 11025 Hz, quality 7", ".ogg", ["--rate", "11025", "--quality", "7"],
+             ["-O", "-s", "11025"]),
+]
+
+
+def rendered(folder, ending):
+    """The audio's length in all the files of the folder, and how many there are."""
+    names = [name for name in os.listdir(folder) if name.endswith(ending)]
+    return sum(audio_seconds(os.path.join(folder, name)) for name in names), len(names)
+
+
+def measure_book(binary, peer, case, folder, cpu):
+    """vekmc1 --chapters on every core, and the peer on the quiet core, on the same book: times
+    real time over all the chapters, the files, the wall-clock and CPU seconds."""
+    results = {}
+    for who in ("vekmc1", "peer"):
+        into = os.path.join(folder, who)
+        os.mkdir(into)
+        if who == "vekmc1":
+            command = [binary, "--render", "book.txt", "--chapters",
+                       "-o", os.path.join(into, "book" + case.ending)] + case.vekmc1 + BOOK_LIKE
+            wall, busy = timed(command, folder, None)
+        else:
+            command = [peer, "-o", os.path.join(into, "ch")] + PEER_LIKE + case.peer + ["book.txt"]
+            wall, busy = timed(command, folder, cpu)
+        seconds, files = rendered(into, case.ending)
+        nominal = None
+        if case.ending == ".ogg" and files:
+            nominal = vorbis_nominal_kbps(os.path.join(into, sorted(os.listdir(into))[-1]))
+        results[who] = {"speed": seconds / wall, "seconds": seconds, "files": files,
+                        "wall": wall, "busy": busy, "nominal": nominal}
+        shutil.rmtree(into)
+    return results
+
+
+def describe_book(result):
+    return "%.0fx (%.1f h in %d files, %.0f s, %.1f cores)" % (
+        result["speed"], result["seconds"] / 3600, result["files"], result["wall"],
+        result["busy"] / result["wall"])
+
+
+def run_books(binary, peer, folder, cpu, quick):
+    characters = QUICK_BOOK_CHARACTERS if quick else BOOK_CHARACTERS
+    chapters = make_book(os.path.join(folder, "book.txt"), characters)
+    print()
+    print("A book of %d kB in %d chapters, at the peer's rhythm, vekmc1 --chapters on all %d "
+          "cores against ebook2cw on core %d (%s, load %.2f, 1 run)"
+          % (characters // 1000, chapters, len(os.sched_getaffinity(0)), cpu,
+             time.strftime("%Y-%m-%d %H:%M"), os.getloadavg()[0]), flush=True)
+    print("| format | vekmc1 | ebook2cw | ratio | goal | met |")
+    print("| --- | --- | --- | --- | --- | --- |", flush=True)
+    missed = False
+    for case in BOOK_CASES:
+        results = measure_book(binary, peer, case, folder, cpu)
+        ours, theirs = results["vekmc1"], results["peer"]
+        ratio = ours["speed"] / theirs["speed"]
+        name = case.name
+        if ours["nominal"] and theirs["nominal"]:
+            name += " (%.0f and %.0f kbit/s nominal)" % (ours["nominal"], theirs["nominal"])
+        met = "yes" if ratio >= BOOK_GOAL else "no"
+        missed = missed or met == "no"
+        print("| %s | %s | %s | %.2f | >= %.0fx ebook2cw | %s |"
+              % (name, describe_book(ours), describe_book(theirs), ratio, BOOK_GOAL, met),
+              flush=True)
+    return missed
 
 
 def measure(binary, peer, case, folder, cpu, runs):
@@ -252,6 +371,8 @@ def main():
             print("| %s | %s | %s | %s | %s | %s |"
                   % (name, describe(ours, seconds["vekmc1"]), peer_text, ratio, goal, met),
                   flush=True)
+        if run_books(binary, peer, folder, cpu, quick):
+            missed = True
         return 1 if missed else 0
     finally:
         if keep:

@@ -147,6 +147,9 @@ void RunRender(const program::Options& options, Outcome& outcome) {
     request.Rate = options.Rate;
     request.Bitrate = options.Bitrate;
     request.Quality = options.Quality;
+    request.Chapters = options.Chapters;
+    request.SplitMinutes = options.SplitMinutes;
+    request.Jobs = options.Jobs;
     request.Spacing = options.Spacing;
     request.GroupSpacing = options.GroupSpacing;
     request.Pitch = options.Sound.Pitch;

@@ -23,6 +23,7 @@ constexpr unsigned Sounding = Bit(Action::Trainer) | Bit(Action::Practice) | Ren
 constexpr unsigned Grouping = Bit(Action::Practice) | Rendering;
 constexpr unsigned Seeded = Bit(Action::Practice) | Bit(Action::RenderRandom);
 constexpr unsigned Practising = Bit(Action::Practice);
+constexpr unsigned TextRendering = Bit(Action::Render);
 
 enum class Name {
     Help,
@@ -45,6 +46,9 @@ enum class Name {
     Rate,
     Bitrate,
     Quality,
+    Chapters,
+    Split,
+    Jobs,
 };
 
 struct OptionEntry {
@@ -54,7 +58,7 @@ struct OptionEntry {
     unsigned GoesWith;  // 0: an action of its own
 };
 
-constexpr std::array<OptionEntry, 21> OptionEntries = {{
+constexpr std::array<OptionEntry, 24> OptionEntries = {{
     {"--help", Name::Help, false, 0},
     {"--version", Name::Version, false, 0},
     {"--practice", Name::Practice, false, 0},
@@ -76,6 +80,9 @@ constexpr std::array<OptionEntry, 21> OptionEntries = {{
     {"--rate", Name::Rate, true, Rendering},
     {"--bitrate", Name::Bitrate, true, Rendering},
     {"--quality", Name::Quality, true, Rendering},
+    {"--chapters", Name::Chapters, false, TextRendering},
+    {"--split", Name::Split, true, TextRendering},
+    {"--jobs", Name::Jobs, true, TextRendering},
 }};
 
 [[noreturn]] void Refuse(const std::string& message) {
@@ -196,6 +203,11 @@ void Take(Options& options, const OptionEntry& entry, std::string_view value) {
         options.Bitrate = static_cast<int>(WholeNumber(word, value, 6, 320, " kbit/s"));
         break;
     case Name::Quality: options.Quality = Quality(word, value); break;
+    case Name::Chapters: options.Chapters = true; break;
+    case Name::Split:
+        options.SplitMinutes = static_cast<int>(WholeNumber(word, value, 1, 1440, " minutes"));
+        break;
+    case Name::Jobs: options.Jobs = static_cast<int>(WholeNumber(word, value, 1, 1024, "")); break;
     }
 }
 
@@ -206,6 +218,7 @@ struct Given {
 
 std::string_view ActionsFor(unsigned mask) {
     if (mask == Practising) return "--practice";
+    if (mask == TextRendering) return "--render";
     if (mask == Rendering) return "--render or --render-random";
     if (mask == Grouping) return "--practice, --render or --render-random";
     if (mask == Seeded) return "--practice or --render-random";
@@ -326,6 +339,10 @@ std::string_view HelpText() {
            "  --bitrate KBPS           .mp3: a constant MPEG bit rate, 8 to 320 kbit/s;\n"
            "                           .opus: the rate aimed at, 6 to 256 kbit/s\n"
            "  --quality Q              .ogg: the Vorbis quality, 0 to 10 (default 4)\n"
+           "  --chapters               --render: a file for each chapter, OUTPUT-001 and on,\n"
+           "                           a chapter at each heading after a blank line\n"
+           "  --split MINUTES          --render: a new file after MINUTES of sound, 1 to 1440\n"
+           "  --jobs N                 files rendered at once (default: one for each core)\n"
            "  --spacing N, --group-spacing N, --seed N as above; without a level, the gaps\n"
            "                           are one second each, as when the program starts\n"
            "\n"

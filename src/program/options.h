@@ -41,6 +41,9 @@ struct Options {
     int Rate = 48000;
     std::optional<int> Bitrate;     // kbit/s, for a .mp3 or a .opus
     std::optional<double> Quality;  // 0 to 10, for a .ogg
+    bool Chapters = false;          // --render cut into files at the headings
+    std::optional<int> SplitMinutes;
+    std::optional<int> Jobs;
 };
 
 // Options are lower-case words that start with "--" (and "-o" beside a render); every other

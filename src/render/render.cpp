@@ -20,6 +20,7 @@
 #include "render/practice_audio.h"
 #include "render/progress_bar.h"
 #include "render/render_device.h"
+#include "render/render_parts.h"
 #include "shell/settings.h"
 
 namespace render {
@@ -62,67 +63,59 @@ void CheckBitrate(audio::SoundFormat format, int rate, int bitrate) {
     }
 }
 
-// At a limit on file sizes the system would end the program with SIGXFSZ and leave the
-// temporary file behind; ignored, the write fails instead, and the render ends cleanly.
-class IgnoredSignal {
-public:
-    explicit IgnoredSignal(int signal) : m_signal(signal) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(m_signal, &ignore, &m_old);
-    }
-    ~IgnoredSignal() { ::sigaction(m_signal, &m_old, nullptr); }
-    IgnoredSignal(const IgnoredSignal&) = delete;
-    IgnoredSignal& operator=(const IgnoredSignal&) = delete;
+}  // namespace
 
-private:
-    int m_signal;
-    struct sigaction m_old {};
-};
+IgnoredSignal::IgnoredSignal(int signal) : m_signal(signal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(m_signal, &ignore, &m_old);
+}
 
-// The bar is drawn at every step boundary as well as when samples are handed over: a text
-// that never sounds (endless NUL bytes) hands nothing over, but each refill of its buffer is a
-// step. The step hook is the render's for as long as this lasts.
-class ProgressAtSteps {
-public:
-    explicit ProgressAtSteps(std::function<void()> draw) : m_draw(std::move(draw)) {
-        g_draw = &m_draw;
-        console::SetStepHook(&Draw);
-    }
-    ~ProgressAtSteps() {
-        console::SetStepHook(nullptr);
-        g_draw = nullptr;
-    }
-    ProgressAtSteps(const ProgressAtSteps&) = delete;
-    ProgressAtSteps& operator=(const ProgressAtSteps&) = delete;
+IgnoredSignal::~IgnoredSignal() { ::sigaction(m_signal, &m_old, nullptr); }
 
-private:
-    static void Draw() { (*g_draw)(); }
-    static inline std::function<void()>* g_draw = nullptr;
-    std::function<void()> m_draw;
-};
+namespace {
+std::function<void()>* g_draw = nullptr;
+}  // namespace
 
-// Without a level the gaps keep the values the program starts with, one second each.
+ProgressAtSteps::ProgressAtSteps(std::function<void()> draw) : m_draw(std::move(draw)) {
+    g_draw = &m_draw;
+    console::SetStepHook(&Draw);
+}
+
+ProgressAtSteps::~ProgressAtSteps() {
+    console::SetStepHook(nullptr);
+    g_draw = nullptr;
+}
+
+void ProgressAtSteps::Draw() { (*g_draw)(); }
+
 void UseSpacing(const Request& request) {
     if (request.Spacing) shell::SetCharacterSpacing(*request.Spacing);
     if (request.GroupSpacing) shell::SetGroupSpacing(*request.GroupSpacing);
 }
 
-// An empty text, or one with nothing that sounds: the file left in the temporary goes with it.
 Outcome NoText(const std::string& shownName) {
-    return {1, "vekmc1: there is no text in " + Quoted(shownName) + " to render", {}};
+    return {1, "vekmc1: there is no text in " + Quoted(shownName) + " to render", {}, true};
 }
 
-// A render reads as cat would, a named pipe waiting for its writer, and takes a UTF-8
-// character as one character.
 console::TextFile OpenInput(const std::string& name) {
     const console::TextReading reading{.AwaitWriter = true, .Utf8 = true};
     return name == "-" ? console::TextFile::StandardInput(reading)
                        : console::TextFile(name, reading);
 }
 
-}  // namespace
+std::string ShownInputName(const std::string& name) {
+    return name == "-" ? "standard input" : name;
+}
+
+std::string PieceName(const std::string& output, int number) {
+    const std::size_t ending = audio::EndingOf(*audio::FormatOfName(output)).size();
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "-%03d", number);
+    return output.substr(0, output.size() - ending) + digits +
+           output.substr(output.size() - ending);
+}
 
 void CheckOutput(const Request& request) {
     const std::optional<audio::SoundFormat> format = audio::FormatOfName(request.Output);
@@ -143,21 +136,34 @@ void CheckOutput(const Request& request) {
     if (!request.Input.empty() && request.Input != "-" && SameFile(request.Input, request.Output)) {
         Refuse("the output " + Quoted(request.Output) + " is the input file itself");
     }
+    const bool cut = request.Chapters || request.SplitMinutes;
+    if (cut && request.Input.empty()) Refuse("--chapters and --split go with --render only");
+    if (request.Jobs && !cut) Refuse("--jobs goes with --chapters or --split");
 }
 
 Outcome Render(const Request& request, const std::function<int()>& pendingSignal) {
     CheckOutput(request);
-    const audio::SoundFileShape shape{*audio::FormatOfName(request.Output), request.Rate,
+    if (request.Chapters || request.SplitMinutes) return RenderBook(request, pendingSignal);
+    return RenderOne(request, request.Output, Progress::Shown, pendingSignal);
+}
+
+Outcome RenderOne(const Request& request, const std::string& outputName, Progress progress,
+                  const std::function<int()>& pendingSignal,
+                  std::atomic<std::int64_t>* framesShared) {
+    const audio::SoundFileShape shape{*audio::FormatOfName(outputName), request.Rate,
                                       request.Bitrate, request.Quality};
     const IgnoredSignal fileSizeLimit(SIGXFSZ);
     // In this order, so that the writer is done with the file before the file goes.
     std::optional<OutputFile> output;
     std::optional<audio::SoundFileWriter> writer;
-    ProgressBar bar(stderr);
+    ProgressBar bar = progress == Progress::Shown
+                          ? ProgressBar(stderr)
+                          : ProgressBar(stderr, ProgressBar::Clock::now(), false, [] { return 0; });
     std::function<std::optional<double>()> partDone = [] { return std::nullopt; };
     std::int64_t framesWritten = 0;
     const auto drawBar = [&] {
         bar.Update(partDone(), static_cast<double>(framesWritten) / request.Rate);
+        if (framesShared != nullptr) framesShared->store(framesWritten, std::memory_order_relaxed);
     };
     const auto take = [&](std::span<const float> samples) {
         if (!writer->Write(samples)) console::Fail(console::DeviceIoError, writer->Failure());
@@ -173,8 +179,8 @@ Outcome Render(const Request& request, const std::function<int()>& pendingSignal
     morse::SetTonePitch(request.Pitch);
 
     const auto openOutput = [&] {
-        output.emplace(request.Output);
-        writer.emplace(output->Descriptor(), request.Output, shape);
+        output.emplace(outputName);
+        writer.emplace(output->Descriptor(), outputName, shape);
         if (!writer->Failure().empty()) console::Fail(console::DeviceIoError, writer->Failure());
     };
     try {
@@ -182,7 +188,7 @@ Outcome Render(const Request& request, const std::function<int()>& pendingSignal
         std::string sent;
         if (!request.Input.empty()) {
             console::TextFile file = OpenInput(request.Input);
-            const std::string shownName = request.Input == "-" ? "standard input" : request.Input;
+            const std::string shownName = ShownInputName(request.Input);
             if (!file.DataLeft()) return NoText(shownName);
             partDone = [&]() -> std::optional<double> {
                 if (!file.Size() || *file.Size() == 0) return std::nullopt;

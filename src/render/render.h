@@ -28,6 +28,13 @@ struct Request {
     int Pitch = 950;
     int Volume = 100;             // percent
     std::optional<double> Speed;  // words per minute
+
+    // A text cut into pieces, each its own file, OUTPUT-001.EXT and on: a piece begins at each
+    // heading, and ends at the first blank or line end after SplitMinutes of sound. Up to Jobs
+    // pieces (empty: one for each core the program may use) are rendered at once.
+    bool Chapters = false;
+    std::optional<int> SplitMinutes;
+    std::optional<int> Jobs;
 };
 
 struct Outcome {
@@ -36,6 +43,7 @@ struct Outcome {
     // The random characters sent, for standard output once the file is in place: groups
     // parted by blanks, thirteen to a line, in the user's encoding.
     std::string Sent;
+    bool Silent = false;  // the text had nothing that sounds
 };
 
 // Renders as fast as the machine allows, without taking the terminal over, and puts the file
@@ -46,5 +54,8 @@ Outcome Render(const Request& request, const std::function<int()>& pendingSignal
 
 // Refuses, with SetupError, what the output's format cannot take.
 void CheckOutput(const Request& request);
+
+// The name of a piece's file: OUTPUT with "-NNN" before its ending (book-001.mp3).
+std::string PieceName(const std::string& output, int number);
 
 }  // namespace render

@@ -232,6 +232,64 @@ TEST(RenderEndToEnd, ASetBeyondAsciiIsPrintedInTheUsersEncoding) {
     EXPECT_NE(run.Output.find("\u00e9"), std::string::npos) << run.Output;
 }
 
+// The processes of a book's render still running in the folder.
+std::vector<pid_t> BookProcessesIn(const std::filesystem::path& folder) {
+    std::vector<pid_t> processes;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::error_code error;
+        const std::filesystem::path cwd =
+            std::filesystem::read_symlink(entry.path() / "cwd", error);
+        if (error || cwd != std::filesystem::canonical(folder)) continue;
+        if (ReadFile(entry.path() / "cmdline").find("--chapters") != std::string::npos) {
+            processes.push_back(std::stoi(entry.path().filename().string()));
+        }
+    }
+    return processes;
+}
+
+// A book's chapters render in processes of their own. Ctrl-C at the terminal reaches them
+// all (here SIGINT to each, as the terminal sends it to the foreground processes: the harness's
+// own shell would go with a real one); a signal to the book alone is passed on. Either way
+// every process ends, each taking its temporary file away, and the status is the signal's.
+TEST(RenderEndToEnd, ABooksRenderStopsAsAWholeOnAnInterrupt) {
+    struct Case {
+        const char* Name;
+        bool ToEveryProcess;
+        int Signal;
+    };
+    const Case cases[] = {{"Ctrl-C", true, SIGINT}, {"SIGTERM to the book", false, SIGTERM}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Session session;
+        std::string book;
+        for (int chapter = 1; chapter <= 3; ++chapter) {
+            book += "CHAPTER " + std::to_string(chapter) + "\r\n\r\n";
+            for (int k = 0; k < 50; ++k) book += "the quick brown fox jumps over the lazy dog\r\n";
+            book += "\r\n";
+        }
+        WriteFile(session.WorkFolder() / "book.txt", book);
+        Launch launch;
+        launch.CommandInsteadOfBinary =
+            "sh -c 'exec vekmc1 --render book.txt --chapters --jobs 3 -o book.wav 2> /dev/tty'";
+        session.Start(launch);
+        ASSERT_TRUE(session.WaitForText("Rendering [")) << session.LastScreen().Dump();
+        ASSERT_TRUE(session.WaitFor([&](const Screen&) {
+            return BookProcessesIn(session.WorkFolder()).size() == 4;  // the book, three pieces
+        }));
+        if (test.ToEveryProcess) {
+            for (const pid_t process : BookProcessesIn(session.WorkFolder())) {
+                ::kill(process, test.Signal);
+            }
+        } else {
+            session.Signal(test.Signal);
+        }
+        ASSERT_EQ(session.WaitForExit(), 128 + test.Signal) << session.StandardError();
+        EXPECT_EQ(BookProcessesIn(session.WorkFolder()).size(), 0u);
+        EXPECT_EQ(Names(session.WorkFolder()), std::vector<std::string>{"book.txt"});
+        ExpectRestoredTerminal(session);
+    }
+}
+
 TEST(RenderEndToEnd, RandomGroupsArePrintedForTheLearnersCopy) {
     Session session;
     const BinaryRun run = RunBinary(session.WorkFolder(),
