@@ -19,8 +19,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <initializer_list>
+#include <list>
 #include <new>
 #include <optional>
 #include <string>
@@ -178,41 +178,38 @@ public:
     Book& operator=(const Book&) = delete;
 
     void Text(std::string_view text) override {
-        if (!m_current) Start();
+        if (m_current == nullptr) Start();
         m_buffer += text;
         if (m_buffer.size() >= TextBuffered) Flush();
     }
 
     void EndPiece(console::ClockTick ticks) override {
         Flush();
-        Piece& piece = m_pieces[*m_current];
-        piece.Text.Close();
-        piece.Seconds = ticks.count() * m_tickSeconds;
-        piece.Bytes = m_bytesRead() - piece.Bytes;
-        m_current.reset();
+        m_current->Text.Close();
+        m_current->Seconds = ticks.count() * m_tickSeconds;
+        m_current->Bytes = m_bytesRead() - m_current->Bytes;
+        m_current = nullptr;
     }
 
     // Waits for every piece to be done; gives the render's outcome.
     Outcome Finish() {
-        while (Running() > 0) Await(-1);
-        if (m_pieces.empty()) return NoText(ShownInputName(m_request.Input));
+        while (!m_running.empty()) Await(-1);
+        if (m_started == 0) return NoText(ShownInputName(m_request.Input));
         return {};
     }
 
     // The sound written so far, in seconds.
     double SecondsWritten() const {
         double seconds = m_secondsDone;
-        for (const Piece& piece : m_pieces) {
-            if (piece.Process > 0) seconds += SecondsOf(piece);
-        }
+        for (const Piece& piece : m_running) seconds += SecondsOf(piece);
         return seconds;
     }
     // How many bytes of the input that sound stands for: those of the pieces done, and a share
     // of each one under way whose text is whole.
     double BytesWritten() const {
         auto bytes = static_cast<double>(m_bytesDone);
-        for (const Piece& piece : m_pieces) {
-            if (piece.Process > 0 && piece.Text.Get() < 0 && piece.Seconds > 0.0) {
+        for (const Piece& piece : m_running) {
+            if (piece.Text.Get() < 0 && piece.Seconds > 0.0) {
                 bytes += static_cast<double>(piece.Bytes) *
                          std::min(SecondsOf(piece) / piece.Seconds, 1.0);
             }
@@ -231,8 +228,8 @@ private:
               Bytes(bytes) {}
 
         std::string Name;
-        int Slot;                   // of the shared counters, while under way
-        pid_t Process;              // -1 once its end is taken in
+        int Slot;  // of the shared counters
+        pid_t Process;
         console::Descriptor Watch;  // a pidfd: readable once the process has ended
         console::Descriptor Text;   // the pipe's writing end, open until the piece is whole
         double Seconds = 0.0;
@@ -245,23 +242,16 @@ private:
 
     int FreeSlot() const {
         for (int slot = 0;; ++slot) {
-            if (std::none_of(m_pieces.begin(), m_pieces.end(), [&](const Piece& piece) {
-                    return piece.Process > 0 && piece.Slot == slot;
-                })) {
+            if (std::none_of(m_running.begin(), m_running.end(),
+                             [&](const Piece& piece) { return piece.Slot == slot; })) {
                 return slot;
             }
         }
     }
 
-    int Running() const {
-        return static_cast<int>(
-            std::count_if(m_pieces.begin(), m_pieces.end(),
-                          [](const Piece& piece) { return piece.Process > 0; }));
-    }
-
     void Start() {
-        while (Running() >= m_jobs) Await(-1);
-        const std::string name = PieceName(m_request.Output, static_cast<int>(m_pieces.size()) + 1);
+        while (static_cast<int>(m_running.size()) >= m_jobs) Await(-1);
+        const std::string name = PieceName(m_request.Output, m_started + 1);
         if (m_request.Input != "-" && SameFile(m_request.Input, name)) {
             throw PieceFailed{"vekmc1: the output " + Quoted(name) + " is the input file itself"};
         }
@@ -272,7 +262,7 @@ private:
         ::fcntl(writing.Get(), F_SETPIPE_SZ, PipeBytes);  // where the system allows it
         ::fcntl(writing.Get(), F_SETFL, O_NONBLOCK);
         std::vector<int> parentsEnds{m_messages->Get(), writing.Get()};
-        for (const Piece& other : m_pieces) {
+        for (const Piece& other : m_running) {
             if (other.Text.Get() >= 0) parentsEnds.push_back(other.Text.Get());
             if (other.Watch.Get() >= 0) parentsEnds.push_back(other.Watch.Get());
         }
@@ -286,9 +276,9 @@ private:
             RunPiece(m_request, name, parent, reading.Get(), m_messagesIn->Get(), parentsEnds,
                      m_frames.Slot(slot));
         }
-        m_pieces.emplace_back(name, process, ::fcntl(writing.Get(), F_DUPFD_CLOEXEC, 0),
-                              m_bytesRead(), slot);
-        m_current = m_pieces.size() - 1;
+        m_current = &m_running.emplace_back(
+            name, process, ::fcntl(writing.Get(), F_DUPFD_CLOEXEC, 0), m_bytesRead(), slot);
+        ++m_started;
     }
 
     [[noreturn]] static void FailSystem(const std::string& what) {
@@ -298,7 +288,7 @@ private:
     // Hands the buffered text to the piece under way, waiting while its pipe is full.
     void Flush() {
         std::size_t done = 0;
-        const int descriptor = m_pieces[*m_current].Text.Get();
+        const int descriptor = m_current->Text.Get();
         while (done < m_buffer.size()) {
             const ssize_t count =
                 ::write(descriptor, m_buffer.data() + done, m_buffer.size() - done);
@@ -308,8 +298,9 @@ private:
                 Await(descriptor);
             } else {
                 // The piece's process has gone without reading on: its end says why.
-                while (m_pieces[*m_current].Process > 0) Await(-1);
-                throw PieceFailed{"vekmc1: the render of " + Quoted(m_pieces[*m_current].Name) +
+                const std::string name = m_current->Name;
+                while (m_current != nullptr) Await(-1);  // raises as a failed end is taken in
+                throw PieceFailed{"vekmc1: the render of " + Quoted(name) +
                                   " stopped reading its text"};
             }
         }
@@ -322,9 +313,7 @@ private:
     void Await(int writing) {
         std::vector<pollfd> watched;
         if (writing >= 0) watched.push_back({writing, POLLOUT, 0});
-        for (const Piece& piece : m_pieces) {
-            if (piece.Process > 0) watched.push_back({piece.Watch.Get(), POLLIN, 0});
-        }
+        for (const Piece& piece : m_running) watched.push_back({piece.Watch.Get(), POLLIN, 0});
         ::poll(watched.data(), watched.size(), LongestWait);
         if (const int signal = m_pendingSignal ? m_pendingSignal() : 0) {
             throw console::Interrupted{signal};
@@ -334,17 +323,24 @@ private:
     }
 
     void TakeEnded() {
-        for (Piece& piece : m_pieces) {
-            if (piece.Process <= 0) continue;
+        for (auto piece = m_running.begin(); piece != m_running.end();) {
             int status = 0;
-            if (::waitpid(piece.Process, &status, WNOHANG) != piece.Process) continue;
-            piece.Process = -1;
-            piece.Watch.Close();
+            if (::waitpid(piece->Process, &status, WNOHANG) != piece->Process) {
+                ++piece;
+                continue;
+            }
             const bool done = WIFEXITED(status) &&
                               (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == PieceSilent);
-            if (!done) throw PieceFailed{WhyItFailed(piece, status)};
-            m_secondsDone += piece.Seconds;
-            m_bytesDone += piece.Bytes;
+            if (!done) {
+                std::string why = WhyItFailed(*piece, status);
+                if (&*piece == m_current) m_current = nullptr;
+                m_running.erase(piece);
+                throw PieceFailed{std::move(why)};
+            }
+            m_secondsDone += piece->Seconds;
+            m_bytesDone += piece->Bytes;
+            if (&*piece == m_current) m_current = nullptr;
+            piece = m_running.erase(piece);
         }
     }
 
@@ -371,13 +367,12 @@ private:
     // Asks every piece under way to stop, each taking its temporary file away, and waits for
     // them; one that has not gone after StopGrace is killed. Never raises.
     void StopAll() noexcept {
-        for (Piece& piece : m_pieces) {
+        for (Piece& piece : m_running) {
             piece.Text.Close();
-            if (piece.Process > 0) ::kill(piece.Process, SIGTERM);
+            ::kill(piece.Process, SIGTERM);
         }
         const auto deadline = std::chrono::steady_clock::now() + StopGrace;
-        for (Piece& piece : m_pieces) {
-            if (piece.Process <= 0) continue;
+        for (Piece& piece : m_running) {
             while (::waitpid(piece.Process, nullptr, WNOHANG) == 0) {
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now());
@@ -389,8 +384,8 @@ private:
                 pollfd ended{piece.Watch.Get(), POLLIN, 0};
                 ::poll(&ended, 1, static_cast<int>(std::min<long long>(left.count(), LongestWait)));
             }
-            piece.Process = -1;
         }
+        m_running.clear();
     }
 
     const Request& m_request;
@@ -401,8 +396,9 @@ private:
     SharedFrames m_frames;
     std::optional<console::Descriptor> m_messages;    // read by the parent
     std::optional<console::Descriptor> m_messagesIn;  // written by the pieces
-    std::deque<Piece> m_pieces;  // in the text's order; never moved, for their descriptors
-    std::optional<std::size_t> m_current;  // the piece the text goes to
+    std::list<Piece> m_running;  // the pieces under way; never moved, for their descriptors
+    Piece* m_current = nullptr;  // the one the text goes to
+    int m_started = 0;
     std::string m_buffer;
     double m_secondsDone = 0.0;
     std::uint64_t m_bytesDone = 0;

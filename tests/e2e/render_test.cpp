@@ -249,15 +249,18 @@ std::vector<pid_t> BookProcessesIn(const std::filesystem::path& folder) {
 
 // A book's chapters render in processes of their own. Ctrl-C at the terminal reaches them
 // all (here SIGINT to each, as the terminal sends it to the foreground processes: the harness's
-// own shell would go with a real one); a signal to the book alone is passed on. Either way
-// every process ends, each taking its temporary file away, and the status is the signal's.
+// own shell would go with a real one); a signal to the book alone is passed on, and a book
+// killed outright takes its pieces with it. Every way, every process ends, each taking its
+// temporary file away, and the status is the signal's.
 TEST(RenderEndToEnd, ABooksRenderStopsAsAWholeOnAnInterrupt) {
     struct Case {
         const char* Name;
         bool ToEveryProcess;
         int Signal;
     };
-    const Case cases[] = {{"Ctrl-C", true, SIGINT}, {"SIGTERM to the book", false, SIGTERM}};
+    const Case cases[] = {{"Ctrl-C", true, SIGINT},
+                          {"SIGTERM to the book", false, SIGTERM},
+                          {"SIGKILL to the book: the pieces go with it", false, SIGKILL}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
         Session session;
@@ -284,7 +287,8 @@ TEST(RenderEndToEnd, ABooksRenderStopsAsAWholeOnAnInterrupt) {
             session.Signal(test.Signal);
         }
         ASSERT_EQ(session.WaitForExit(), 128 + test.Signal) << session.StandardError();
-        EXPECT_EQ(BookProcessesIn(session.WorkFolder()).size(), 0u);
+        EXPECT_TRUE(session.WaitFor(
+            [&](const Screen&) { return BookProcessesIn(session.WorkFolder()).empty(); }));
         EXPECT_EQ(Names(session.WorkFolder()), std::vector<std::string>{"book.txt"});
         ExpectRestoredTerminal(session);
     }
