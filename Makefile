@@ -1,7 +1,9 @@
 # vekmc1: a full-screen Morse code trainer.
 #   make run    install what is missing, build, start the program (ARGS="..." for its command line)
-#   make test   install what is missing, check the layout, build with the sanitizers, run every
-#               test, then the same under ThreadSanitizer (make tsan alone)
+#   make test   install what is missing, check the layout and that includes follow the arrows
+#               of src/layers.txt, build with the sanitizers, run every test (the fuzz
+#               targets' kept corpus replayed among them), then the same under ThreadSanitizer
+#               (make tsan alone)
 #   make format lay out every C++ file as .clang-format says
 #   make bench  build for speed, measure the figures in bench/results.md beside the peers;
 #               fails naming any goal missed
@@ -23,10 +25,12 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := g++ cmake pkg-config libncurses-dev portaudio19-dev libpulse-dev libsndfile1-dev
 TEST_PACKAGES := libgtest-dev libgmock-dev tmux clang-format
 # The benchmarks' sound server, and the peers they measure vekmc1 against: cw, cwcp and qrq
-# for the live sound, ebook2cw for the rendered files.
+# for the live sound, ebook2cw for the rendered files, multimon-ng and morse2ascii for the
+# decoder of sending practice.
 BENCH_PACKAGES := libbenchmark-dev tmux pulseaudio pulseaudio-utils alsa-utils libasound2-plugins \
-                  python3 cw cwcp qrq ebook2cw
-DEB_PACKAGES := dpkg-dev debhelper fakeroot lintian
+                  python3 time cw cwcp qrq ebook2cw multimon-ng morse2ascii
+# The package builds and runs the unit tests too, unless DEB_BUILD_OPTIONS holds nocheck.
+DEB_PACKAGES := dpkg-dev debhelper fakeroot lintian libgtest-dev libgmock-dev
 FUZZ_PACKAGES := clang libgtest-dev
 # libFuzzer and the sanitizers' runtime come in a package named after clang's major version.
 CLANG_RUNTIME := libclang-rt-$$(clang -dumpversion | cut -d. -f1)-dev
@@ -36,8 +40,8 @@ CLANG_RUNTIME := libclang-rt-$$(clang -dumpversion | cut -d. -f1)-dev
 CXX_FILES := { git ls-files -z -- '*.cpp' '*.h' 2>/dev/null || \
                find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0; }
 
-.PHONY: all deps test-deps bench-deps build run test tsan format check-format bench fuzz \
-        install deb clean
+.PHONY: all deps test-deps bench-deps build run test tsan format check-format check-includes \
+        bench fuzz install deb clean
 
 all: build
 
@@ -80,7 +84,7 @@ build: deps
 run: build
 	$(BUILD)/vekmc1 $(ARGS)
 
-test: test-deps check-format
+test: test-deps check-format check-includes
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVEKMC1_SANITIZE=ON -DVEKMC1_BENCH=OFF
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -100,6 +104,10 @@ format:
 check-format: test-deps
 	@$(CXX_FILES) | xargs -0 clang-format --dry-run -Werror \
 	  || { echo "Some C++ files are not laid out as .clang-format says: run make format"; exit 1; }
+
+# Includes across the folders of src/ follow the arrows of src/layers.txt, and no others.
+check-includes:
+	@.ci/check-includes
 
 bench: bench-deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVEKMC1_TESTS=OFF -DVEKMC1_BENCH=ON

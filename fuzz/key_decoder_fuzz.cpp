@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 
 #include "console/code_page.h"
-#include "console/device.h"
 #include "console/key_mapping.h"
 #include "console/keyboard.h"
 #include "console/keys.h"
+#include "support/scripted_console.h"
 
 namespace {
 
@@ -20,24 +19,6 @@ using namespace console;
 void Check(bool condition) {
     if (!condition) std::abort();
 }
-
-class QueuedKeys final : public Device {
-public:
-    std::deque<std::string> Keys;
-
-    TimePoint Now() override { return {}; }
-    float SecondsSinceMidnight() override { return 0.0f; }
-    void Present(const Screen&) override {}
-    std::string ReadKey() override {
-        if (Keys.empty()) return {};
-        std::string key = std::move(Keys.front());
-        Keys.pop_front();
-        return key;
-    }
-    void Wait(TimePoint, WaitReason) override {}
-    void Bell() override {}
-    TonePlayer& Tones() override { std::abort(); }
-};
 
 constexpr int NamedKeys = static_cast<int>(NamedKey::Enter) + 1;
 
@@ -56,8 +37,8 @@ void CheckKeyText(const std::string& text, char32_t character) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    QueuedKeys device;
-    Keyboard keyboard(device);
+    testing_support::ProgramRun run;
+    Keyboard& keyboard = run.console.Keyboard();
     bool f9 = false;
     bool f10 = false;
     std::size_t ordinary = 0;
@@ -81,12 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             ++ordinary;
         }
-        device.Keys.push_back(text);
+        run.keys.PressAt(ClockTick(0), text);
         // The terminal is read in bursts; the second byte of a record decides where one ends.
         if (data[index] & 2) keyboard.Pump();
     }
     keyboard.Pump();
-    Check(device.Keys.empty());
+    Check(run.keys.Empty());
     std::size_t taken = 0;
     while (!keyboard.TakeKey().empty()) ++taken;
     Check(taken <= Keyboard::BufferSize && taken <= ordinary);

@@ -27,10 +27,28 @@ def run(context):
     keyed = figures["RenderKeyedNotes"]["times_real_time"]
     report.row("synthesis speed (keyed dots)", "> 1000x real time", "%.0fx real time" % keyed,
                keyed > 1000)
+    # A render with band conditions must run 300x real time at 48 kHz as WAV: 69 ns a sample
+    # for everything. The conditions alone must take well under that, half of it at most.
+    budget = 1e9 / (300 * 48000)
+    for name, label, goal, limit in (
+            ("Conditions/Goal", "band conditions: noise, fading, 2 stations, static",
+             "< %.1f ns a sample" % (budget / 2), budget / 2),
+            ("Conditions/Everything", "band conditions: all, two-path fading and chirp",
+             "(in-process)", None),
+            ("RenderToWav", "tone, band conditions and WAV, in-process",
+             "< %.1f ns a sample (300x)" % budget, budget)):
+        nanoseconds = figures[name]["per_sample"] * 1e9
+        report.row(label, goal, "%.1f ns a sample, %.0f%% of %.1f ns (%.0fx real time)"
+                   % (nanoseconds, 100 * nanoseconds / budget, budget,
+                      figures[name]["times_real_time"]),
+                   None if limit is None else nanoseconds < limit)
     for name, label in (("WriteLines", "screen write, one 78-character line"),
                         ("Present/0", "present, nothing changed"),
                         ("Present/1", "present, one cell changed"),
-                        ("Present/2000", "present, every cell changed")):
+                        ("Present/2000", "present, every cell changed"),
+                        ("DiffTwoScreens/0", "screen diff alone, nothing changed"),
+                        ("DiffTwoScreens/1", "screen diff alone, one cell changed"),
+                        ("DiffTwoScreens/2000", "screen diff alone, every cell changed")):
         entry = figures[name]
         microseconds = entry["cpu_time"] / 1000 if entry["time_unit"] == "ns" else entry["cpu_time"]
         extra = ", %.0f bytes" % entry["bytes_per_present"] if "bytes_per_present" in entry else ""

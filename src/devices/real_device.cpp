@@ -9,11 +9,20 @@ namespace devices {
 
 using console::TimePoint;
 
+// The live output plays at the rate a render takes unless told otherwise, so that a render at
+// its defaults is the trainer's recording.
+static_assert(audio::OutputSampleRate == console::SoundSettings{}.Rate);
+
 RealDevice::RealDevice(Terminal& terminal, audio::AudioOutput& output,
-                       std::optional<double> tickSeconds)
+                       const console::SoundSettings& sound)
     : m_terminal(terminal),
       m_output(output),
-      m_tones(output.Queue(), console::CurrentWaiter(), tickSeconds) {}
+      m_sound(sound),
+      m_tones(output.Queue(), console::CurrentWaiter(), console::TickSeconds(sound)) {
+    if (sound.Volume != console::SoundSettings{}.Volume) {
+        output.Queue().SetVolume(console::Level(sound));
+    }
+}
 
 TimePoint RealDevice::Now() { return console::Clock::now(); }
 
@@ -29,12 +38,29 @@ void RealDevice::Present(const console::Screen& screen) {
     }
 }
 
-std::string RealDevice::ReadKey() { return m_terminal.ReadKey(); }
+std::string RealDevice::ReadKey() {
+    std::string key = m_terminal.ReadKey();
+    StopIfAsked();
+    return key;
+}
 
-void RealDevice::Wait(TimePoint deadline, console::WaitReason) { m_terminal.Wait(deadline); }
+void RealDevice::Wait(TimePoint deadline, console::WaitReason) {
+    m_terminal.Wait(deadline);
+    StopIfAsked();
+}
 
 void RealDevice::WaitForData(int descriptor, TimePoint deadline) {
     m_terminal.Wait(deadline, descriptor);
+    StopIfAsked();
+}
+
+// Ctrl-Z: the tone in flight ends with its fall before the process stops, and the rest of its
+// character stays silent, so that the stop does not split what is heard.
+void RealDevice::StopIfAsked() {
+    if (!m_terminal.TakeStopRequest()) return;
+    m_tones.EndToneForStop();
+    m_terminal.StopHere();
+    m_tones.GoOnAfterStop();
 }
 
 void RealDevice::Bell() { m_terminal.Bell(); }

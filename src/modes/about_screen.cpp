@@ -29,7 +29,7 @@ std::string Centred(std::string_view text) {
 
 std::string Contact() {
     const char* setting = std::getenv("VEKMC1_CONTACT");
-    return setting != nullptr && *setting != '\0' ? setting : std::string(DefaultContact);
+    return setting != nullptr && *setting != '\0' ? setting : std::string(DefaultContact());
 }
 
 void LeftEdge() {
@@ -105,6 +105,8 @@ void DrawBox() {
 }
 
 }  // namespace
+
+std::string_view DefaultContact() { return VEKMC1_DEFAULT_CONTACT; }
 
 std::string ContactLine(std::string_view contact) {
     std::string address;

@@ -5,7 +5,9 @@
 
 namespace modes {
 
-inline constexpr std::string_view DefaultContact = "vekmc1-developers@example.org";
+// The build's contact (the CMake setting VEKMC1_CONTACT), shown unless the environment
+// names another.
+std::string_view DefaultContact();
 
 // The about box's text line that asks for comments, exactly 60 characters, centred.
 std::string ContactLine(std::string_view contact);

@@ -1,5 +1,6 @@
 #include "modes/file_reader.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -9,7 +10,6 @@
 #include "morse/sender.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
-#include "shell/settings.h"
 #include "shell/traps.h"
 
 namespace modes {
@@ -25,6 +25,8 @@ constexpr int LastLineRow = 23;
 // start, so the head ends by column 79.
 constexpr std::size_t LongestShownName = 45;
 constexpr std::size_t ShortenedNameLength = 44;
+// Between runs of NUL bytes from a device, which may never end: a run takes about a millisecond.
+constexpr auto RestOnEndlessNothing = std::chrono::milliseconds(50);
 
 std::string ShownName(const std::string& fileName) {
     if (fileName.size() <= LongestShownName) return fileName;
@@ -68,22 +70,18 @@ private:
 // Sends one line: each character at its column, a line longer than 79 characters going on at
 // column 2 of the rows below, each such row a row of the page.
 void ReadLine(TextFile& file, Pages& pages) {
-    const ClockTick characterGap = shell::CurrentSettings().CharacterGap;
+    morse::Sender sender = morse::CurrentSender();
     file.BeginLine();
     for (std::size_t k = 1;; ++k) {
         shell::ArmMenuKey();
         const std::optional<unsigned char> next = file.NextCharacter();
         if (!next) break;
         if (k > 1 && (k - 1) % CharactersPerRow == 0) pages.NextRow();
-        std::string character(1, static_cast<char>(*next));
-        if (character == " ") {
-            PlayNote(0, WordGap);
-            continue;
-        }
-        morse::SendMorse(character, 1.0f);
-        MoveCursor(pages.Row(), SpelledColumn(k), 0);
-        WriteGlyphLine(character);
-        PlayNote(0, characterGap);
+        sender.Send(morse::TextSending(static_cast<char>(*next)),
+                    [&](const std::string& character) {
+                        MoveCursor(pages.Row(), SpelledColumn(k), 0);
+                        WriteGlyphLine(character);
+                    });
     }
     pages.NextRow();
 }
@@ -100,6 +98,11 @@ void FileReader() {
     const std::string fileName = ReadField();
     {
         TextFile file(fileName);
+        // Pages of NUL bytes show nothing, so nothing would wait and show the screen: after each
+        // run of them the screen gets its turn, and a device, which has no size and may never
+        // end, is read in steps with a rest between, so that it does not take a whole core.
+        file.WhenNothingComes(
+            [&file] { Rest(file.Size() ? std::chrono::milliseconds(0) : RestOnEndlessNothing); });
         Pages pages(fileName);
         pages.DrawHead();
         do {

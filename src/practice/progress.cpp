@@ -14,6 +14,10 @@ namespace practice {
 namespace {
 
 constexpr std::string_view CheckField = " check=";
+// Longer than any line the program writes (41 characters and every confusion among them, each
+// with a count of ten digits, come to about 26 KB), so that a line without an end, or a file
+// of no lines at all, is never held whole.
+constexpr std::size_t LongestLine = 64 * 1024;
 
 // FNV-1a: cheap, and any torn or edited line changes it.
 std::uint32_t Checksum(std::string_view text) {
@@ -25,13 +29,18 @@ std::uint32_t Checksum(std::string_view text) {
     return hash;
 }
 
-bool Sounds(char character) {
-    return (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9');
-}
+bool Sounds(char character) { return IsPracticeCharacter(character); }
 
 std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+// A speed as it was asked for: 20, 21.84.
+std::string SpeedNumber(double wordsPerMinute) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", wordsPerMinute);
     return text;
 }
 
@@ -55,11 +64,36 @@ bool Read(std::string_view text, Number& number) {
 
 bool ReadCount(std::string_view text, int& count) { return Read(text, count) && count >= 0; }
 
-// "K:20:19:1,M:18:18:0", or "-" for none.
+bool ReadSpeed(std::string_view text, std::optional<double>& speed) {
+    double number = 0;
+    if (!Read(text, number) || !std::isfinite(number) || number <= 0) return false;
+    speed = number;
+    return true;
+}
+
+// " timing=standard speed=20 effective=15", which lines kept before it was recorded lack.
+bool ReadTiming(std::string_view rest, SessionRecord& record) {
+    if (rest.empty()) return true;
+    const auto timing = Field(rest, "timing");
+    const auto speed = Field(rest, "speed");
+    if (!timing || !speed || !ReadSpeed(*speed, record.CharacterSpeed)) return false;
+    if (*timing == "standard") {
+        record.Timing = console::Timing::Standard;
+    } else if (*timing != "program") {
+        return false;
+    }
+    if (rest.empty()) return true;
+    const auto effective = Field(rest, "effective");
+    return effective && rest.empty() && record.Timing == console::Timing::Standard &&
+           ReadSpeed(*effective, record.EffectiveSpeed);
+}
+
+// "K:20:19:1,M:18:18:0", or "-" for none. The character comes first whatever it is, so an item
+// ends at the first comma after it: the mark , is a character too.
 bool ReadCharacters(std::string_view text, Tally& score) {
     if (text == "-") return true;
     while (!text.empty()) {
-        const std::size_t end = text.find(',');
+        const std::size_t end = text.find(',', 2);
         std::string_view item = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (end != std::string_view::npos && text.empty()) return false;
@@ -81,11 +115,11 @@ bool ReadCharacters(std::string_view text, Tally& score) {
     return true;
 }
 
-// "H>S:2,5>H:1", or "-" for none.
+// "H>S:2,5>H:1", or "-" for none; as above, a comma among the first three is a character.
 bool ReadConfusions(std::string_view text, Tally& score) {
     if (text == "-") return true;
     while (!text.empty()) {
-        const std::size_t end = text.find(',');
+        const std::size_t end = text.find(',', 4);
         const std::string_view item = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (end != std::string_view::npos && text.empty()) return false;
@@ -132,10 +166,6 @@ bool ReadsAsTime(std::string_view text) {
 
 }  // namespace
 
-bool Passed(int right, int sent) {
-    return sent >= FewestToPass && static_cast<long long>(right) * 10 >= sent * 9LL;
-}
-
 bool Passed(const SessionRecord& record) {
     return Passed(record.Score.Right(), record.Score.Sent());
 }
@@ -165,6 +195,11 @@ std::string FormatRecord(const SessionRecord& record) {
     }
     line += " confusions=" + (confusions.empty() ? "-" : confusions);
     line += " extra=" + std::to_string(record.Score.Extra);
+    if (record.CharacterSpeed) {
+        line += record.Timing == console::Timing::Standard ? " timing=standard" : " timing=program";
+        line += " speed=" + SpeedNumber(*record.CharacterSpeed);
+        if (record.EffectiveSpeed) line += " effective=" + SpeedNumber(*record.EffectiveSpeed);
+    }
     char check[16];
     std::snprintf(check, sizeof check, "%08x", Checksum(line));
     return line + std::string(CheckField) + check + '\n';
@@ -211,7 +246,7 @@ std::optional<SessionRecord> ParseRecord(std::string_view line) {
     const auto confusions = Field(rest, "confusions");
     const auto extra = Field(rest, "extra");
     if (!sentText || !rightText || !seconds || !wpm || !characters || !confusions || !extra ||
-        !rest.empty() || !ReadCount(*sentText, sent) || !ReadCount(*rightText, right) ||
+        !ReadTiming(rest, record) || !ReadCount(*sentText, sent) || !ReadCount(*rightText, right) ||
         !Read(*seconds, record.Seconds) || !Read(*wpm, record.WordsPerMinute) ||
         !std::isfinite(record.Seconds) || record.Seconds < 0 ||
         !std::isfinite(record.WordsPerMinute) || record.WordsPerMinute < 0 ||
@@ -223,57 +258,106 @@ std::optional<SessionRecord> ParseRecord(std::string_view line) {
     return record;
 }
 
-History ParseHistory(std::string_view text) {
-    History history;
-    bool first = true;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        const bool header = first && line == ProgressHeader;
-        first = false;
-        if (header || line.empty()) continue;
-        if (std::optional<SessionRecord> record = ParseRecord(line)) {
-            history.Sessions.push_back(std::move(*record));
-        } else {
-            ++history.UnreadableLines;
-        }
-    }
-    return history;
+int LessonReachedAfter(int reached, const SessionRecord& record) {
+    if (record.Lesson == 0 || !Passed(record)) return reached;
+    return std::max(reached, std::min(record.Lesson + 1, LastLesson));
 }
 
-int LessonReached(const History& history) {
-    for (auto session = history.Sessions.rbegin(); session != history.Sessions.rend(); ++session) {
-        if (session->Lesson == 0) continue;
-        return Passed(*session) ? std::min(session->Lesson + 1, LastLesson) : session->Lesson;
-    }
-    return FirstLesson;
+History::History(const std::vector<SessionRecord>& records, int unreadableLines)
+    : m_unreadableLines(unreadableLines) {
+    for (const SessionRecord& record : records) Add(record);
 }
 
-std::vector<CharacterAccuracy> RecentScores(const History& history, int attempts) {
-    std::array<RecentScore, 256> scores{};
-    std::array<bool, 256> seen{};
-    std::string order;
-    for (auto session = history.Sessions.rbegin(); session != history.Sessions.rend(); ++session) {
-        for (const auto& [character, counts] : session->Score.Characters) {
-            const auto index = static_cast<unsigned char>(character);
-            RecentScore& score = scores[index];
-            if (!seen[index]) {
-                seen[index] = true;
-                order += character;
-            }
-            const double room = attempts - score.Attempts;
-            if (room <= 0) continue;
-            const double share = std::min(1.0, room / counts.Sent);
-            score.Attempts += counts.Sent * share;
-            score.Right += counts.Right * share;
+void History::Add(SessionRecord record) {
+    const long long number = m_sessions++;
+    m_seconds += record.Seconds;
+    m_reached = LessonReachedAfter(m_reached, record);
+    for (const auto& [character, counts] : record.Score.Characters) {
+        Attempts& attempts = m_attempts[static_cast<unsigned char>(character)];
+        attempts.Sessions.push_back({counts.Sent, counts.Right});
+        attempts.Sent += counts.Sent;
+        attempts.LastSession = number;
+        // The oldest session counts no more once the newer ones hold enough attempts.
+        while (attempts.Sent - attempts.Sessions.front().Sent >= RecentAttempts) {
+            attempts.Sent -= attempts.Sessions.front().Sent;
+            attempts.Sessions.pop_front();
         }
     }
+    m_latest.push_back(std::move(record));
+    if (m_latest.size() > LatestSessions) m_latest.pop_front();
+}
+
+std::vector<CharacterAccuracy> History::RecentScores() const {
     std::vector<CharacterAccuracy> list;
-    for (const char character : order) {
-        list.push_back({character, scores[static_cast<unsigned char>(character)]});
+    for (int index = 0; index < 256; ++index) {
+        const Attempts& attempts = m_attempts[static_cast<std::size_t>(index)];
+        if (attempts.Sessions.empty()) continue;
+        RecentScore score;
+        for (auto session = attempts.Sessions.rbegin(); session != attempts.Sessions.rend();
+             ++session) {
+            const double room = RecentAttempts - score.Attempts;
+            const double share = std::min(1.0, room / session->Sent);
+            score.Attempts += session->Sent * share;
+            score.Right += session->Right * share;
+        }
+        list.push_back({static_cast<char>(index), score});
     }
+    // The most recently practised first; those of one session in the order of the characters.
+    std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) {
+        return m_attempts[static_cast<unsigned char>(a.Character)].LastSession >
+               m_attempts[static_cast<unsigned char>(b.Character)].LastSession;
+    });
     return list;
+}
+
+void HistoryReader::Take(std::string_view piece) {
+    while (!piece.empty()) {
+        const std::size_t end = piece.find('\n');
+        const std::string_view part = piece.substr(0, end);
+        if (!m_overlong && m_line.size() + part.size() > LongestLine) {
+            m_overlong = true;
+            m_line.clear();
+        }
+        if (!m_overlong) m_line += part;
+        if (end == std::string_view::npos) return;
+        piece.remove_prefix(end + 1);
+        if (m_overlong) {
+            m_history.AddUnreadableLine();
+            m_overlong = false;
+            m_first = false;
+        } else {
+            TakeLine(m_line);
+        }
+        m_line.clear();
+    }
+}
+
+History HistoryReader::Finish() {
+    if (m_overlong) {
+        m_history.AddUnreadableLine();
+    } else if (!m_line.empty()) {
+        TakeLine(m_line);
+    }
+    m_line.clear();
+    m_overlong = false;
+    return std::move(m_history);
+}
+
+void HistoryReader::TakeLine(std::string_view line) {
+    const bool header = m_first && line == ProgressHeader;
+    m_first = false;
+    if (header || line.empty()) return;
+    if (std::optional<SessionRecord> record = ParseRecord(line)) {
+        m_history.Add(std::move(*record));
+    } else {
+        m_history.AddUnreadableLine();
+    }
+}
+
+History ParseHistory(std::string_view text) {
+    HistoryReader reader;
+    reader.Take(text);
+    return reader.Finish();
 }
 
 }  // namespace practice

@@ -1,4 +1,5 @@
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,21 +9,18 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "audio/output_factory.h"
-#include "audio/stderr_capture.h"
 #include "console/console.h"
 #include "console/setup_error.h"
 #include "console/signals.h"
+#include "console/sound_settings.h"
 #include "console/standard_descriptors.h"
 #include "console/trace.h"
 #include "devices/real_device.h"
 #include "devices/signal_watch.h"
 #include "devices/terminal.h"
-#include "morse/sender.h"
 #include "practice/progress_file.h"
 #include "practice/progress_report.h"
 #include "practice/session.h"
@@ -31,6 +29,8 @@
 #include "program/start.h"
 #include "render/render.h"
 #include "shell/traps.h"
+#include "sound_outputs/output_factory.h"
+#include "sound_outputs/stderr_capture.h"
 
 namespace {
 
@@ -38,12 +38,8 @@ struct Outcome {
     int Status = 0;
     std::vector<std::string> Messages;  // for standard error, once the terminal is restored
     bool LeftSoundBehind = false;       // a sound library still busy: end without waiting for it
+    int Signal = 0;                     // the signal that ended the run, to end by in turn
 };
-
-std::optional<double> TickSeconds(const program::SoundOptions& sound) {
-    if (!sound.Speed) return std::nullopt;
-    return morse::TickSecondsAt(*sound.Speed);
-}
 
 // What the sound libraries said goes to the trace file, where it was asked for; the note says
 // where it is, or how to keep it.
@@ -65,24 +61,23 @@ std::string WithLibraryText(std::string note, const std::string& said) {
 // Takes the terminal and the sound over for a full-screen run of the body, which ends by a
 // ProgramExit (or a signal), and gives them back on every way out: the terminal first, so that
 // nothing the sound device does can leave it raw. Every screen sounds as the sound options ask;
-// without them nothing of the sound is touched.
-void RunOnTerminal(const std::function<void()>& body, const program::SoundOptions& sound,
-                   Outcome& outcome) {
+// without them nothing of the sound is touched. Only the trainer keeps its final screen on the
+// terminal; any other session leaves the terminal as it found it.
+void RunOnTerminal(const std::function<void()>& body, const console::SoundSettings& sound,
+                   Outcome& outcome, devices::ScreenUse use = devices::ScreenUse::Alternate) {
     const audio::AudioChoice choice = audio::ParseAudioSetting(std::getenv("VEKMC1_AUDIO"));
     devices::Terminal terminal;  // checks for a usable terminal; taken over below
     audio::StandardErrorCapture capture;
     // A device opens once the first screen is up, beside the program, which does not wait.
     std::unique_ptr<audio::AudioOutput> output = audio::OpenAudio(choice);
-    morse::SetTonePitch(sound.Pitch);
-    if (sound.Volume != 100) output->Queue().SetVolume(static_cast<float>(sound.Volume) / 100.0f);
     // Whatever way this scope is left, the terminal is restored before the output goes.
     struct RestoreFirst {
         devices::Terminal& Terminal;
         ~RestoreFirst() { Terminal.Restore(nullptr, false); }
     } restoreFirst{terminal};
-    terminal.TakeOver();
+    terminal.TakeOver(use);
     {
-        devices::RealDevice device(terminal, *output, TickSeconds(sound));
+        devices::RealDevice device(terminal, *output, sound);
         console::Session session(device);
         bool quit = false;
         try {
@@ -93,6 +88,7 @@ void RunOnTerminal(const std::function<void()>& body, const program::SoundOption
             quit = true;
         } catch (const console::Interrupted& interrupted) {
             outcome.Status = 128 + interrupted.Signal;
+            outcome.Signal = interrupted.Signal;
         }
         const console::Screen& finalScreen = session.Get().TheScreen();
         device.Present(finalScreen);
@@ -113,6 +109,7 @@ practice::PracticeRequest PracticeRequestFrom(const program::Options& options) {
     request.Spacing = options.Spacing.value_or(practice::DefaultSpacing);
     request.GroupSpacing = options.GroupSpacing.value_or(practice::DefaultGroupSpacing);
     request.Seed = options.Seed;
+    request.Sound = options.Sound;
     request.ProgressFolder = practice::ProgressFolder();
     request.StartedAt = practice::LocalTimeText(std::chrono::system_clock::now());
     return request;
@@ -124,8 +121,11 @@ void PrintProgress(Outcome& outcome) {
     std::setlocale(LC_ALL, "");
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     const bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    winsize size{};
+    const int columns =
+        terminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
     const practice::PrintedReport report = practice::ReportOnProgress(
-        practice::ProgressFolder(), {terminal && utf8, terminal && utf8});
+        practice::ProgressFolder(), {terminal && utf8, terminal && utf8, columns});
     std::fputs(report.Output.c_str(), stdout);
     std::fflush(stdout);
     if (!report.Note.empty()) outcome.Messages.push_back(report.Note);
@@ -144,7 +144,6 @@ void RunRender(const program::Options& options, Outcome& outcome) {
         request.Seed = options.Seed;
     }
     request.Output = options.Output;
-    request.Rate = options.Rate;
     request.Bitrate = options.Bitrate;
     request.Quality = options.Quality;
     request.Chapters = options.Chapters;
@@ -152,13 +151,15 @@ void RunRender(const program::Options& options, Outcome& outcome) {
     request.Jobs = options.Jobs;
     request.Spacing = options.Spacing;
     request.GroupSpacing = options.GroupSpacing;
-    request.Pitch = options.Sound.Pitch;
-    request.Volume = options.Sound.Volume;
-    request.Speed = options.Sound.Speed;
+    request.Sound = options.Sound;
     const devices::SignalWatch signals;
     const render::Outcome rendered =
         render::Render(request, [&] { return signals.TerminatingSignal(); });
     outcome.Status = rendered.Status;
+    if (const int signal = signals.TerminatingSignal();
+        signal != 0 && rendered.Status == 128 + signal) {
+        outcome.Signal = signal;
+    }
     if (!rendered.Message.empty()) outcome.Messages.push_back(rendered.Message);
     if (!rendered.Sent.empty() &&
         (std::fputs(rendered.Sent.c_str(), stdout) < 0 || std::fflush(stdout) != 0)) {
@@ -169,10 +170,11 @@ void RunRender(const program::Options& options, Outcome& outcome) {
 
 void Run(const program::Options& options, Outcome& outcome) {
     switch (options.What) {
-    case program::Action::Help: std::fputs(program::HelpText().data(), stdout); return;
+    case program::Action::Help: std::fputs(program::HelpText().c_str(), stdout); return;
     case program::Action::Version: std::fputs(program::VersionText().data(), stdout); return;
     case program::Action::Trainer:
-        RunOnTerminal([&] { program::Start(options.CommandLine); }, options.Sound, outcome);
+        RunOnTerminal([&] { program::Start(options.CommandLine); }, options.Sound, outcome,
+                      devices::ScreenUse::Normal);
         return;
     case program::Action::Practice: {
         const practice::PracticeRequest request = PracticeRequestFrom(options);
@@ -191,6 +193,8 @@ int main(int argc, char** argv) {
     console::OpenMissingStandardDescriptors();
     Outcome outcome;
     try {
+        const std::string traceRefused = console::trace::Refusal();
+        if (!traceRefused.empty()) throw console::SetupError{traceRefused};
         Run(program::ParseOptions(argc, argv), outcome);
     } catch (const console::SetupError& error) {
         outcome.Status = console::SetupFailureStatus;
@@ -206,6 +210,8 @@ int main(int argc, char** argv) {
         std::fputs(message.c_str(), stderr);
         if (message.back() != '\n') std::fputc('\n', stderr);
     }
+    // Like the sound library's teardown below, nothing more is waited for.
+    if (outcome.Signal != 0) console::EndBySignal(outcome.Signal);
     if (outcome.LeftSoundBehind) {
         // A thread is still inside a sound library (a server that does not answer): the
         // libraries' own teardown at exit could wait for it, or pull its state away.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -32,6 +33,7 @@
 #include "console/printable.h"
 #include "console/program_error.h"
 #include "console/signals.h"
+#include "console/sound_settings.h"
 #include "console/text_file.h"
 #include "morse/sender.h"
 #include "render/chapters.h"
@@ -39,7 +41,6 @@
 #include "render/progress_bar.h"
 #include "render/render_device.h"
 #include "render/render_parts.h"
-#include "shell/settings.h"
 
 namespace render {
 
@@ -183,10 +184,10 @@ public:
         if (m_buffer.size() >= TextBuffered) Flush();
     }
 
-    void EndPiece(console::ClockTick ticks) override {
+    void EndPiece(double ticks) override {
         Flush();
         m_current->Text.Close();
-        m_current->Seconds = ticks.count() * m_tickSeconds;
+        m_current->Seconds = ticks * m_tickSeconds;
         m_current->Bytes = m_bytesRead() - m_current->Bytes;
         m_current = nullptr;
     }
@@ -237,7 +238,7 @@ private:
     };
 
     double SecondsOf(const Piece& piece) const {
-        return static_cast<double>(m_frames.Read(piece.Slot)) / m_request.Rate;
+        return static_cast<double>(m_frames.Read(piece.Slot)) / m_request.Sound.Rate;
     }
 
     int FreeSlot() const {
@@ -408,10 +409,10 @@ private:
 
 Outcome RenderBook(const Request& request, const std::function<int()>& pendingSignal) {
     const IgnoredSignal brokenPipe(SIGPIPE);
-    const double tickSeconds = request.Speed ? morse::TickSecondsAt(*request.Speed) : 5.0 / 91.0;
+    const double tickSeconds = console::TickSeconds(request.Sound).value_or(5.0 / 91.0);
     // The reading's session: it waits for the input and sees signals; it plays nothing.
     RenderDevice device(
-        request.Rate, tickSeconds, 1.0f, [](std::span<const float>) {}, pendingSignal);
+        request.Sound, [](std::span<const float>) {}, pendingSignal);
     const console::Session session(device);
     ProgressBar bar(stderr);
     std::function<void()> drawBar;  // while the book is under way
@@ -420,14 +421,23 @@ Outcome RenderBook(const Request& request, const std::function<int()>& pendingSi
     });
     try {
         UseSpacing(request);
+        const bool onTheAir = request.Sound.Timing == console::Timing::Standard;
+        // The pieces' rhythm, for --split: in standard timing each blank counts, where the
+        // sender makes a run of them one gap, so the pieces come out a little short of it.
+        const morse::Sender sender(request.Sound,
+                                   onTheAir ? morse::Sender::Characters::OfTheAir
+                                            : morse::Sender::Characters::LettersAndFigures);
         ChapterRules rules;
         rules.AtHeadings = request.Chapters;
-        rules.CharacterGap = shell::CurrentSettings().CharacterGap;
-        if (request.SplitMinutes) {
-            rules.Longest =
-                console::ClockTick(static_cast<float>(*request.SplitMinutes * 60.0 / tickSeconds));
-        }
-        console::TextFile file = OpenInput(request.Input);
+        rules.CodePage = !onTheAir;
+        rules.LengthOf = [&](unsigned char character) {
+            const auto capital =
+                static_cast<char>(character < 0x80 ? std::toupper(character) : character);
+            return CharacterLength{sender.CodeLength(capital),
+                                   sender.PauseLength(morse::TextSending(capital).After)};
+        };
+        if (request.SplitMinutes) rules.Longest = *request.SplitMinutes * 60.0 / tickSeconds;
+        console::TextFile file = OpenInput(request);
         if (!file.DataLeft()) return NoText(ShownInputName(request.Input));
         Book book(request, pendingSignal, tickSeconds, [&] { return file.BytesTaken(); });
         drawBar = [&] {

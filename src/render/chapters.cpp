@@ -4,9 +4,6 @@
 #include <cctype>
 
 #include "console/code_page.h"
-#include "modes/layout.h"
-#include "morse/code_table.h"
-#include "morse/sender.h"
 
 namespace render {
 
@@ -16,9 +13,9 @@ constexpr unsigned char LineFeed = '\n';
 
 bool IsBlank(unsigned char character) { return character == ' ' || character == '\t'; }
 
-// The character as the render reads it back: ASCII as it is, any other code page byte as the
-// UTF-8 of its glyph, which the render takes back to the same byte.
-std::string Written(unsigned char character) {
+// A code page byte as the render reads it back: ASCII as it is, any other byte as the UTF-8
+// of its glyph, which the render takes back to the same byte.
+std::string WrittenAsUtf8(unsigned char character) {
     if (character < 0x80) return std::string(1, static_cast<char>(character));
     const char32_t glyph = console::UnicodeGlyph(character);
     std::string text;
@@ -32,26 +29,7 @@ std::string Written(unsigned char character) {
     return text;
 }
 
-std::optional<std::string_view> PatternOf(unsigned char character) {
-    const auto capital = static_cast<char>(std::toupper(character < 0x80 ? character : 0));
-    return morse::LookUp(std::string_view(&capital, 1));
-}
-
 }  // namespace
-
-// As the text is sent: the elements of the code, each with the element gap after it, then the
-// character gap; a blank is the fixed silence.
-console::ClockTick ChapterCutter::TicksOf(unsigned char character,
-                                          console::ClockTick characterGap) {
-    if (character == ' ') return modes::WordGap;
-    console::ClockTick ticks = characterGap;
-    if (const std::optional<std::string_view> pattern = PatternOf(character)) {
-        for (const char element : *pattern) {
-            ticks += (element == '.' ? morse::DotLength : morse::DashLength) + morse::ElementGap;
-        }
-    }
-    return ticks;
-}
 
 void ChapterCutter::Character(unsigned char character) {
     if (m_holding) m_line.Characters += static_cast<char>(character);
@@ -76,7 +54,7 @@ void ChapterCutter::Character(unsigned char character) {
 
 void ChapterCutter::LineEnd() {
     m_line.EndsWithLineEnd = true;
-    if (!m_holding) Append("\r\n", false, console::ClockTick(0.0f), true);
+    if (!m_holding) Append("\r\n", false, 0.0, true);
     EndLine();
 }
 
@@ -145,16 +123,18 @@ void ChapterCutter::Emit(const Line& line) {
     for (const char character : line.Characters) {
         EmitCharacter(static_cast<unsigned char>(character));
     }
-    if (line.EndsWithLineEnd) Append("\r\n", false, console::ClockTick(0.0f), true);
+    if (line.EndsWithLineEnd) Append("\r\n", false, 0.0, true);
 }
 
 void ChapterCutter::EmitCharacter(unsigned char character) {
-    Append(Written(character), PatternOf(character).has_value(),
-           TicksOf(character, m_rules.CharacterGap), character == ' ');
+    const CharacterLength length =
+        m_rules.LengthOf ? m_rules.LengthOf(character) : CharacterLength{};
+    Append(
+        m_rules.CodePage ? WrittenAsUtf8(character) : std::string(1, static_cast<char>(character)),
+        length.Code > 0.0, length.Code + length.Pause, character == ' ');
 }
 
-void ChapterCutter::Append(std::string_view text, bool sounds, console::ClockTick ticks,
-                           bool mayCutAfter) {
+void ChapterCutter::Append(std::string_view text, bool sounds, double ticks, bool mayCutAfter) {
     if (m_sounds || sounds || m_started) {
         if (!m_silence.empty()) {
             m_sink.Text(m_silence);
@@ -181,7 +161,7 @@ void ChapterCutter::Cut() {
     m_silence.clear();
     m_started = false;
     m_sounds = false;
-    m_ticks = console::ClockTick(0.0f);
+    m_ticks = 0.0;
 }
 
 }  // namespace render

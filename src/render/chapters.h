@@ -1,13 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "console/clock_tick.h"
-
 namespace render {
+
+// How long a character sounds, in ticks: its code with the gap after each element (0 for a
+// character without a code), and the pause after it.
+struct CharacterLength {
+    double Code = 0.0;
+    double Pause = 0.0;
+};
 
 // Where a book is cut into pieces, each rendered to a file of its own.
 struct ChapterRules {
@@ -15,10 +21,14 @@ struct ChapterRules {
     // holds at most HeadingLength characters and no control character, and either begins
     // with the word "Chapter" in any case, or has no small letter and a blank line after it.
     bool AtHeadings = false;
-    // A piece ends at the first blank or line end once it sounds for this long.
-    std::optional<console::ClockTick> Longest;
-    // The silence after a character, which the spacing gives.
-    console::ClockTick CharacterGap{18.2f};
+    // A piece ends at the first blank or line end once it lasts this many ticks.
+    std::optional<double> Longest;
+    // The sender's rhythm; without it nothing sounds and nothing lasts.
+    std::function<CharacterLength(unsigned char)> LengthOf;
+    // Whether the characters come as code page bytes, as the program's own timing reads a
+    // text, and go on as UTF-8 that reads back as the same bytes; otherwise they are bytes as
+    // the file has them, for a sender that reads UTF-8 itself, and go on as they are.
+    bool CodePage = true;
 };
 
 inline constexpr std::size_t HeadingLength = 60;
@@ -34,8 +44,8 @@ public:
     public:
         // More of the piece under way; the first call starts it.
         virtual void Text(std::string_view text) = 0;
-        // The piece under way is whole. ticks: how long it sounds.
-        virtual void EndPiece(console::ClockTick ticks) = 0;
+        // The piece under way is whole. ticks: how long it lasts, by the rules' rhythm.
+        virtual void EndPiece(double ticks) = 0;
 
     protected:
         ~Sink() = default;
@@ -55,9 +65,6 @@ public:
     // The end of the text: the last piece is handed on.
     void Finish();
 
-    // How long a character sounds, with the gap after it, by the sender's rhythm.
-    static console::ClockTick TicksOf(unsigned char character, console::ClockTick characterGap);
-
 private:
     struct Line {
         std::string Characters;  // code page bytes; a line feed that ends it among them
@@ -74,7 +81,7 @@ private:
     void StopHolding();
     void Emit(const Line& line);
     void EmitCharacter(unsigned char character);
-    void Append(std::string_view text, bool sounds, console::ClockTick ticks, bool mayCutAfter);
+    void Append(std::string_view text, bool sounds, double ticks, bool mayCutAfter);
     void Cut();
 
     ChapterRules m_rules;
@@ -89,7 +96,7 @@ private:
     std::string m_silence;
     bool m_started = false;  // the sink has had text of it
     bool m_sounds = false;
-    console::ClockTick m_ticks{0.0f};
+    double m_ticks = 0.0;
 };
 
 }  // namespace render

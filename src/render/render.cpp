@@ -6,7 +6,6 @@
 #include <span>
 #include <utility>
 
-#include "audio/sound_file_writer.h"
 #include "console/code_page.h"
 #include "console/console.h"
 #include "console/printable.h"
@@ -15,13 +14,13 @@
 #include "console/setup_error.h"
 #include "console/signals.h"
 #include "console/text_file.h"
-#include "morse/sender.h"
+#include "render/mode_sound.h"
 #include "render/output_file.h"
-#include "render/practice_audio.h"
 #include "render/progress_bar.h"
 #include "render/render_device.h"
 #include "render/render_parts.h"
 #include "shell/settings.h"
+#include "sound_outputs/sound_file_writer.h"
 
 namespace render {
 
@@ -99,10 +98,11 @@ Outcome NoText(const std::string& shownName) {
     return {1, "vekmc1: there is no text in " + Quoted(shownName) + " to render", {}, true};
 }
 
-console::TextFile OpenInput(const std::string& name) {
-    const console::TextReading reading{.AwaitWriter = true, .Utf8 = true};
-    return name == "-" ? console::TextFile::StandardInput(reading)
-                       : console::TextFile(name, reading);
+console::TextFile OpenInput(const Request& request) {
+    const console::TextReading reading{.AwaitWriter = true,
+                                       .Utf8 = request.Sound.Timing == console::Timing::Program};
+    return request.Input == "-" ? console::TextFile::StandardInput(reading)
+                                : console::TextFile(request.Input, reading);
 }
 
 std::string ShownInputName(const std::string& name) {
@@ -125,11 +125,12 @@ void CheckOutput(const Request& request) {
     }
     const std::string ending(audio::EndingOf(*format));
     const std::span<const int> rates = audio::RatesOf(*format);
-    if (!rates.empty() && std::find(rates.begin(), rates.end(), request.Rate) == rates.end()) {
+    if (!rates.empty() &&
+        std::find(rates.begin(), rates.end(), request.Sound.Rate) == rates.end()) {
         Refuse("a " + ending + " file takes a rate of " + NumberList(rates) + " Hz, not " +
-               std::to_string(request.Rate));
+               std::to_string(request.Sound.Rate));
     }
-    if (request.Bitrate) CheckBitrate(*format, request.Rate, *request.Bitrate);
+    if (request.Bitrate) CheckBitrate(*format, request.Sound.Rate, *request.Bitrate);
     if (request.Quality && *format != audio::SoundFormat::Ogg) {
         Refuse("--quality goes with a .ogg output only; --bitrate sets a .mp3 or .opus");
     }
@@ -150,7 +151,7 @@ Outcome Render(const Request& request, const std::function<int()>& pendingSignal
 Outcome RenderOne(const Request& request, const std::string& outputName, Progress progress,
                   const std::function<int()>& pendingSignal,
                   std::atomic<std::int64_t>* framesShared) {
-    const audio::SoundFileShape shape{*audio::FormatOfName(outputName), request.Rate,
+    const audio::SoundFileShape shape{*audio::FormatOfName(outputName), request.Sound.Rate,
                                       request.Bitrate, request.Quality};
     const IgnoredSignal fileSizeLimit(SIGXFSZ);
     // In this order, so that the writer is done with the file before the file goes.
@@ -162,7 +163,7 @@ Outcome RenderOne(const Request& request, const std::string& outputName, Progres
     std::function<std::optional<double>()> partDone = [] { return std::nullopt; };
     std::int64_t framesWritten = 0;
     const auto drawBar = [&] {
-        bar.Update(partDone(), static_cast<double>(framesWritten) / request.Rate);
+        bar.Update(partDone(), static_cast<double>(framesWritten) / request.Sound.Rate);
         if (framesShared != nullptr) framesShared->store(framesWritten, std::memory_order_relaxed);
     };
     const auto take = [&](std::span<const float> samples) {
@@ -170,13 +171,9 @@ Outcome RenderOne(const Request& request, const std::string& outputName, Progres
         framesWritten += static_cast<std::int64_t>(samples.size());
         drawBar();
     };
-    const std::optional<double> tickSeconds =
-        request.Speed ? std::optional(morse::TickSecondsAt(*request.Speed)) : std::nullopt;
-    RenderDevice device(request.Rate, tickSeconds, static_cast<float>(request.Volume) / 100.0f,
-                        take, pendingSignal);
+    RenderDevice device(request.Sound, take, pendingSignal);
     const console::Session session(device);
     const ProgressAtSteps barAtSteps(drawBar);
-    morse::SetTonePitch(request.Pitch);
 
     const auto openOutput = [&] {
         output.emplace(outputName);
@@ -187,7 +184,7 @@ Outcome RenderOne(const Request& request, const std::string& outputName, Progres
         UseSpacing(request);
         std::string sent;
         if (!request.Input.empty()) {
-            console::TextFile file = OpenInput(request.Input);
+            console::TextFile file = OpenInput(request);
             const std::string shownName = ShownInputName(request.Input);
             if (!file.DataLeft()) return NoText(shownName);
             partDone = [&]() -> std::optional<double> {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "console/sound_settings.h"
+
 namespace render {
 
 // What to render, and how it is to sound.
@@ -16,8 +18,7 @@ struct Request {
     std::string CharacterSet;
     std::optional<std::uint32_t> Seed;  // empty: from the time of day, like the screen
 
-    std::string Output;  // its ending gives the format
-    int Rate = 48000;
+    std::string Output;             // its ending gives the format; the sound's rate is the file's
     std::optional<int> Bitrate;     // kbit/s: MP3, constant, and Opus, aimed at
     std::optional<double> Quality;  // Vorbis, 0 to 10
 
@@ -25,9 +26,7 @@ struct Request {
     std::optional<int> Spacing;
     std::optional<int> GroupSpacing;
 
-    int Pitch = 950;
-    int Volume = 100;             // percent
-    std::optional<double> Speed;  // words per minute
+    console::SoundSettings Sound;
 
     // A text cut into pieces, each its own file, OUTPUT-001.EXT and on: a piece begins at each
     // heading, and ends at the first blank or line end after SplitMinutes of sound. Up to Jobs

@@ -49,9 +49,10 @@ private:
 // Without a level the gaps keep the values the program starts with, one second each.
 void UseSpacing(const Request& request);
 
-// A render reads as cat would, a named pipe waiting for its writer, and takes a UTF-8
-// character as one character.
-console::TextFile OpenInput(const std::string& name);
+// A render reads as cat would, a named pipe waiting for its writer. In the program's own
+// timing it takes a UTF-8 character as one character of the code page; standard timing's
+// sender reads UTF-8 itself.
+console::TextFile OpenInput(const Request& request);
 std::string ShownInputName(const std::string& name);
 
 // An empty text, or one with nothing that sounds.

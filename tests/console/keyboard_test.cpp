@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
-#include "console/device.h"
 #include "console/keyboard.h"
-#include "console/tone_player.h"
 #include "support/scripted_console.h"
 
 namespace {
@@ -17,31 +14,10 @@ using console::FunctionKey;
 using testing_support::ClockTick;
 namespace key = testing_support::key;
 
-// A device that only hands out keys, all at once.
-class KeySource final : public console::Device {
-public:
-    std::deque<std::string> Keys;
-
-    console::TimePoint Now() override { return {}; }
-    float SecondsSinceMidnight() override { return 0.0f; }
-    void Present(const console::Screen&) override {}
-    std::string ReadKey() override {
-        if (Keys.empty()) return {};
-        std::string next = Keys.front();
-        Keys.pop_front();
-        return next;
-    }
-    void Wait(console::TimePoint, console::WaitReason) override {}
-    void WaitForData(int, console::TimePoint) override {}
-    void Bell() override {}
-    console::TonePlayer& Tones() override { return m_tones; }
-
-private:
-    class NoTones final : public console::TonePlayer {
-        void PlayNote(int, console::ClockTick) override {}
-        void StopSound() override {}
-    } m_tones;
-};
+// Keys the terminal has already read when the keyboard looks, all handed over at once.
+void PressAll(testing_support::FakeKeys& keys, const std::vector<std::string>& pressed) {
+    for (const std::string& each : pressed) keys.PressAt(ClockTick(0), each);
+}
 
 std::vector<std::string> TakeKeys(console::Keyboard& keyboard) {
     std::vector<std::string> keys;
@@ -74,9 +50,9 @@ TEST(KeyboardTest, F9AndF10AreCapturedInOrderOnceEach) {
         {{key::F1, key::Up, "\r"}, {key::F1, key::Up, "\r"}, {}},
     };
     for (const Case& test : cases) {
-        KeySource device;
-        device.Keys.assign(test.Pressed.begin(), test.Pressed.end());
-        console::Keyboard keyboard(device);
+        testing_support::ProgramRun run;
+        PressAll(run.keys, test.Pressed);
+        console::Keyboard& keyboard = run.console.Keyboard();
         keyboard.Pump();
         EXPECT_EQ(TakeKeys(keyboard), test.Keys);
         EXPECT_EQ(TakeFunctionKeys(keyboard), test.Captured);
@@ -84,23 +60,21 @@ TEST(KeyboardTest, F9AndF10AreCapturedInOrderOnceEach) {
 }
 
 TEST(KeyboardTest, APressAfterTheFirstWasTakenCountsAgain) {
-    KeySource device;
-    console::Keyboard keyboard(device);
-    device.Keys = {key::F9, key::F9};
+    testing_support::ProgramRun run;
+    console::Keyboard& keyboard = run.console.Keyboard();
+    PressAll(run.keys, {key::F9, key::F9});
     keyboard.Pump();
     EXPECT_EQ(TakeFunctionKeys(keyboard), std::vector<FunctionKey>{FunctionKey::F9});
-    device.Keys = {key::F9};
+    PressAll(run.keys, {key::F9});
     keyboard.Pump();
     EXPECT_EQ(TakeFunctionKeys(keyboard), std::vector<FunctionKey>{FunctionKey::F9});
 }
 
 TEST(KeyboardTest, AFullBufferStillCapturesF9) {
-    KeySource device;
-    console::Keyboard keyboard(device);
-    for (std::size_t count = 0; count < console::Keyboard::BufferSize + 10; ++count) {
-        device.Keys.push_back("k");
-    }
-    device.Keys.push_back(key::F9);
+    testing_support::ProgramRun run;
+    console::Keyboard& keyboard = run.console.Keyboard();
+    PressAll(run.keys, std::vector<std::string>(console::Keyboard::BufferSize + 10, "k"));
+    PressAll(run.keys, {key::F9});
     keyboard.Pump();
     EXPECT_EQ(TakeKeys(keyboard).size(), console::Keyboard::BufferSize);
     EXPECT_EQ(TakeFunctionKeys(keyboard), std::vector<FunctionKey>{FunctionKey::F9});

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "modes/about_screen.h"
 #include "support/scoped_environment.h"
 #include "support/scripted_console.h"
 
@@ -38,7 +39,8 @@ console::Screen FreshMenu() {
 class AboutScreenTest : public ::testing::Test, protected AboutRun {};
 
 TEST_F(AboutScreenTest, TheBoxStandsOverTheMenu) {
-    ScopedEnvironment contact("VEKMC1_CONTACT", nullptr);
+    // The address is set, so that the box is the same whatever contact the build has.
+    ScopedEnvironment contact("VEKMC1_CONTACT", "vekmc1-developers@example.org");
     Open();
     EXPECT_EQ(ScreenText(Screen()),
               "╔══════════════════════════════════════════════════════════════════════════════╗\n"
@@ -137,9 +139,11 @@ TEST_F(AboutScreenTest, TheContactLineComesFromTheSetting) {
     const std::string address45 = "a-rather-long-mailbox-name@mail.example.co.uk";
     const std::string address70 =
         "an-address-of-seventy-characters-that-cannot-fit@mail.example.org.uk.x";
+    // Unset or empty, the setting gives way to the build's contact.
+    const std::string built = modes::ContactLine(modes::DefaultContact());
     const Case cases[] = {
-        {"unset", std::nullopt, "    Please e-mail them to vekmc1-developers@example.org     "},
-        {"empty", "", "    Please e-mail them to vekmc1-developers@example.org     "},
+        {"unset", std::nullopt, built},
+        {"empty", "", built},
         {"short", "me@example.net", "            Please e-mail them to me@example.net            "},
         {"too long for the lead", address45, "   E-mail: " + address45 + "    "},
         {"too long for the line", address70, address70.substr(0, 60)},

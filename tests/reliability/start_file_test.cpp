@@ -1,13 +1,15 @@
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "console/start_file.h"
 #include "reliability/reliability_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -34,7 +36,48 @@ protected:
         }
         return true;
     }
+
+    // The names in the current folder, sorted, so that a file left behind shows.
+    static std::vector<std::string> FolderNames() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(".")) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 };
+
+// The writer itself: what a start file holds, and how it replaces an earlier one. The ways a
+// write fails follow below, each through the whole program.
+TEST_F(StartFileTest, WritesTheTextAndCarriageReturnLineFeed) {
+    console::WriteStartFile("start.bat", "vekmc1 ABC123");
+    EXPECT_EQ(FileText("start.bat"), "vekmc1 ABC123\r\n");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"start.bat"});
+}
+
+TEST_F(StartFileTest, ReplacesTheOldFileWholeByRenaming) {
+    MakeFile("start.bat", "vekmc1 ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n");
+    ASSERT_EQ(::chmod("start.bat", 0640), 0);
+    // A second name for the old file: a rewrite in place would change what it shows.
+    fs::create_hard_link("start.bat", "old.bat");
+
+    console::WriteStartFile("start.bat", "vekmc1 E");
+    EXPECT_EQ(FileText("start.bat"), "vekmc1 E\r\n");
+    EXPECT_EQ(FileText("old.bat"), "vekmc1 ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n");
+    EXPECT_EQ(fs::status("start.bat").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"old.bat", "start.bat"}));
+}
+
+TEST_F(StartFileTest, ALinkIsFollowed) {
+    fs::create_directory("kept");
+    MakeFile("kept/real.bat", "old\r\n");
+    fs::create_symlink("kept/real.bat", "start.bat");
+    console::WriteStartFile("start.bat", "vekmc1 XYZ");
+    EXPECT_TRUE(fs::is_symlink("start.bat"));
+    EXPECT_EQ(FileText("kept/real.bat"), "vekmc1 XYZ\r\n");
+}
 
 TEST_F(StartFileTest, AFolderNotWritableIsFatalAndTheEarlierFileStaysWhole) {
     if (IsRoot()) GTEST_SKIP() << "root may write in any folder";
@@ -81,15 +124,10 @@ TEST_F(StartFileTest, AStartFileThatIsNoRegularFileIsRefusedUnopenedAndStays) {
 // over the start file once it is whole, so the earlier file is untouched.
 TEST_F(StartFileTest, ADiskFullWhileWritingLeavesTheEarlierFileWhole) {
     MakeFile("start.bat", EarlierStartFile);
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 4;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Ending ending = EnterNewSet();
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    ::signal(SIGXFSZ, previousHandler);
+    const Ending ending = [this] {
+        const ScopedFileSizeLimit limit(4);
+        return EnterNewSet();
+    }();
     ExpectFatal(ending, "error 61");
     EXPECT_EQ(FileText("start.bat"), EarlierStartFile);
     EXPECT_TRUE(NoTemporaryFileLeft());

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/wav_analysis.h"
 #include "console/setup_error.h"
 #include "render/render.h"
+#include "support/file_size_limit.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -62,7 +64,7 @@ struct BookRun {
         request.Output = (folder / output).string();
         request.Chapters = true;
         request.Jobs = jobs;
-        request.Speed = 60.0;
+        request.Sound.Speed = 60.0;
         return request;
     }
 };
@@ -118,7 +120,7 @@ TEST(BookRenderTest, SplitEveryMinutesAtTheWordThatReachesIt) {
     request.Input = (folder / "long.txt").string();
     request.Output = (folder / "part.wav").string();
     request.SplitMinutes = 1;
-    request.Speed = 60.0;
+    request.Sound.Speed = 60.0;
     request.Spacing = 1;
     ASSERT_EQ(Render(request).Status, 0);
     const double paris = (60.0 + 6.0) * 0.02;  // its ticks with character gaps of 1, and the blank
@@ -142,7 +144,7 @@ TEST(BookRenderTest, AFailureOrASignalStopsEveryPiece) {
     struct Case {
         const char* Name;
         rlim_t FileSizeLimit;
-        bool SignalOnceUnderWay;  // once the second piece's file is being written
+        bool SignalOnceUnderWay;  // once the first piece is done: the long second is under way
         int Status;
         const char* Says;
     };
@@ -163,24 +165,20 @@ TEST(BookRenderTest, AFailureOrASignalStopsEveryPiece) {
         request.Output = (folder / "book.wav").string();
         request.Chapters = true;
         request.Jobs = 2;
-        request.Rate = 8000;
-        request.Speed = 60.0;
+        request.Sound.Rate = 8000;
+        request.Sound.Speed = 60.0;
         request.Spacing = 1;
-        rlimit old{};
-        ::getrlimit(RLIMIT_FSIZE, &old);
+        // The pieces ignore the signal at the limit themselves.
+        std::optional<testing_support::ScopedFileSizeLimit> limit;
         if (test.FileSizeLimit != 0) {
-            const rlimit limited{test.FileSizeLimit, old.rlim_max};
-            ::setrlimit(RLIMIT_FSIZE, &limited);
+            limit.emplace(test.FileSizeLimit, testing_support::ScopedFileSizeLimit::Signal::AsItIs);
         }
         const auto underWay = [&] {
-            const std::vector<std::string> names = folder.Names();
-            return std::any_of(names.begin(), names.end(), [](const std::string& name) {
-                return name.starts_with(".book-002.wav.");
-            });
+            return std::filesystem::exists(render::PieceName(request.Output, 1));
         };
         const render::Outcome outcome = render::Render(
             request, [&] { return test.SignalOnceUnderWay && underWay() ? SIGTERM : 0; });
-        ::setrlimit(RLIMIT_FSIZE, &old);
+        limit.reset();
         EXPECT_EQ(outcome.Status, test.Status);
         EXPECT_NE(outcome.Message.find(test.Says), std::string::npos) << outcome.Message;
         EXPECT_FALSE(std::filesystem::exists(render::PieceName(request.Output, 2)));

@@ -2,20 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "analysis/wav_analysis.h"
+#include "console/sound_settings.h"
+#include "morse/sender.h"
 #include "render/render.h"
 #include "support/temporary_folder.h"
 
 namespace {
 
-using console::ClockTick;
-
 struct Pieces final : render::ChapterCutter::Sink {
     std::vector<std::string> Texts;
-    std::vector<float> Ticks;
+    std::vector<double> Ticks;
     bool Open = false;
 
     void Text(std::string_view text) override {
@@ -23,10 +25,10 @@ struct Pieces final : render::ChapterCutter::Sink {
         Open = true;
         Texts.back() += text;
     }
-    void EndPiece(ClockTick ticks) override {
+    void EndPiece(double ticks) override {
         EXPECT_TRUE(Open);
         Open = false;
-        Ticks.push_back(ticks.count());
+        Ticks.push_back(ticks);
     }
 };
 
@@ -54,9 +56,20 @@ Pieces Cut(const std::string& text, const render::ChapterRules& rules) {
 
 using Texts = std::vector<std::string>;
 
+// The program's rhythm: a dot a tick, a dash four, each with a tick after it, then the
+// character gap given; a blank is the fixed six ticks.
+std::function<render::CharacterLength(unsigned char)> ProgramRhythm(double characterGap) {
+    return [characterGap](unsigned char character) -> render::CharacterLength {
+        if (character == ' ') return {0.0, 6.0};
+        const morse::Sender sender{console::SoundSettings{}};
+        return {sender.CodeLength(static_cast<char>(std::toupper(character))), characterGap};
+    };
+}
+
 render::ChapterRules Headings() {
     render::ChapterRules rules;
     rules.AtHeadings = true;
+    rules.LengthOf = ProgramRhythm(18.2);
     return rules;
 }
 
@@ -106,16 +119,16 @@ TEST(ChapterCutterTest, LinesThatAreNoHeadings) {
     }
 }
 
-// A dot is a tick, a dash four, each with a tick after it; then the character gap, here 1.
+// Here a character gap of a tick: an E lasts 3, a blank 6.
 TEST(ChapterCutterTest, APieceEndsAtABlankOrALineEndOnceItIsLongEnough) {
-    const render::ChapterRules rules{.Longest = ClockTick(10.0f), .CharacterGap = ClockTick(1)};
+    const render::ChapterRules rules{.Longest = 10.0, .LengthOf = ProgramRhythm(1.0)};
     const Pieces blanks = Cut("e e e e e", rules);
     EXPECT_EQ(blanks.Texts, (Texts{"e e ", "e e ", "e"}));
-    EXPECT_EQ(blanks.Ticks, (std::vector<float>{18.0f, 18.0f, 3.0f}));
+    EXPECT_EQ(blanks.Ticks, (std::vector<double>{18.0, 18.0, 3.0}));
     EXPECT_EQ(Cut("eeee\r\neeee", rules).Texts, (Texts{"eeee\r\n", "eeee"}));
     EXPECT_EQ(Cut("eeeeeeee", rules).Texts, Texts{"eeeeeeee"});
     const render::ChapterRules both{
-        .AtHeadings = true, .Longest = ClockTick(30.0f), .CharacterGap = ClockTick(1)};
+        .AtHeadings = true, .Longest = 30.0, .LengthOf = ProgramRhythm(1.0)};
     EXPECT_EQ(Cut("e\n\nII\n\neeeeeeeeee eeee", both).Texts,
               (Texts{"e\n\n", "II\n\neeeeeeeeee ", "eeee"}));
 }
@@ -134,7 +147,7 @@ TEST(ChapterCutterTest, ItsRhythmIsTheRendersOwn) {
     request.Output = (folder / "text.wav").string();
     request.Spacing = 2;
     ASSERT_EQ(render::Render(request, [] { return 0; }).Status, 0);
-    const Pieces pieces = Cut(text, {.Longest = ClockTick(1e9f), .CharacterGap = ClockTick(6)});
+    const Pieces pieces = Cut(text, {.Longest = 1e9, .LengthOf = ProgramRhythm(6.0)});
     ASSERT_EQ(pieces.Ticks.size(), 1u);
     const double frames = pieces.Ticks[0] * 48000.0 * 5.0 / 91.0;
     EXPECT_NEAR(static_cast<double>(analysis::ReadWav(request.Output).Samples.size()), frames, 1.0);

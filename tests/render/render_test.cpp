@@ -12,21 +12,24 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "analysis/wav_analysis.h"
-#include "audio/sound_file_writer.h"
 #include "console/setup_error.h"
 #include "render/progress_bar.h"
 #include "render/render.h"
+#include "sound_outputs/sound_file_writer.h"
+#include "support/file_size_limit.h"
 #include "support/scoped_environment.h"
 #include "support/temporary_folder.h"
 
 namespace {
 
+using testing_support::ScopedFileSizeLimit;
 using testing_support::TemporaryFolder;
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -128,9 +131,9 @@ TEST(RenderTest, SoundOptionsShapeEveryToneAndSilence) {
         RenderRun run;
         render::Request request = run.TextRequest("e t\r\n", "sound.wav");
         request.Spacing = 2;  // a character gap of 6 ticks
-        request.Pitch = test.Pitch;
-        request.Volume = test.Volume;
-        request.Speed = test.Speed;
+        request.Sound.Pitch = test.Pitch;
+        request.Sound.Volume = test.Volume;
+        request.Sound.Speed = test.Speed;
         ASSERT_EQ(Render(request).Status, 0);
         const analysis::Recording recording = analysis::ReadWav(request.Output);
         const std::vector<analysis::Tone> tones = analysis::FindTones(recording);
@@ -163,8 +166,8 @@ TEST(RenderTest, EveryFormatReadsBackWithItsLengthAndPitch) {
         SCOPED_TRACE(std::string(test.Output) + " at " + std::to_string(test.Rate));
         RenderRun run;
         render::Request request = run.TextRequest("paris paris\r\n", "exact.wav");
-        request.Rate = test.Rate;
-        request.Speed = 40.0;
+        request.Sound.Rate = test.Rate;
+        request.Sound.Speed = 40.0;
         ASSERT_EQ(Render(request).Status, 0);
         const auto expected =
             static_cast<std::int64_t>(analysis::ReadWav(request.Output).Samples.size());
@@ -241,11 +244,11 @@ TEST(RenderTest, TheCharactersSentArePrintedInTheUsersEncoding) {
 TEST(RenderTest, EveryMpegBitrateIsEncodedAsAsked) {
     RenderRun run;
     render::Request request = run.TextRequest("paris\r\n", "rate.mp3");
-    request.Speed = 100.0;
+    request.Sound.Speed = 100.0;
     for (const int rate : {48000, 22050, 11025}) {
         for (const int bitrate : audio::Mp3BitratesAt(rate)) {
             SCOPED_TRACE(std::to_string(bitrate) + " kbit/s at " + std::to_string(rate) + " Hz");
-            request.Rate = rate;
+            request.Sound.Rate = rate;
             request.Bitrate = bitrate;
             const render::Outcome outcome = Render(request);
             ASSERT_EQ(outcome.Status, 0) << outcome.Message;
@@ -271,7 +274,7 @@ int VorbisNominalBitrate(const std::string& bytes) {
 TEST(RenderTest, VorbisQualityAndOpusBitrateSetTheEncoder) {
     RenderRun run;
     render::Request request = run.TextRequest("paris paris paris\r\n", "q.ogg");
-    request.Rate = 44100;
+    request.Sound.Rate = 44100;
     const auto nominal = [&](std::optional<double> quality) {
         request.Quality = quality;
         const render::Outcome outcome = Render(request);
@@ -290,7 +293,7 @@ TEST(RenderTest, VorbisQualityAndOpusBitrateSetTheEncoder) {
     EXPECT_NEAR(Pitch(analysis::ReadWav(request.Output)), 950.0, 2.0);
 
     request = run.TextRequest("paris paris paris\r\n", "b.opus");
-    request.Speed = 60.0;
+    request.Sound.Speed = 60.0;
     const auto bitsPerSecond = [&](std::optional<int> bitrate) {
         request.Bitrate = bitrate;
         const render::Outcome outcome = Render(request);
@@ -349,14 +352,14 @@ TEST(RenderTest, FailuresLeaveNothingUnderTheOutputsName) {
         render::Request request;
         request.Input = (folder / test.Input).string();
         request.Output = (folder / "new.wav").string();
-        rlimit old{};
-        ::getrlimit(RLIMIT_FSIZE, &old);
+        // The render ignores the signal at the limit itself: left as it is, it would end the
+        // test where the render did not.
+        std::optional<ScopedFileSizeLimit> limit;
         if (test.FileSizeLimit != 0) {
-            const rlimit limited{test.FileSizeLimit, old.rlim_max};
-            ::setrlimit(RLIMIT_FSIZE, &limited);
+            limit.emplace(test.FileSizeLimit, ScopedFileSizeLimit::Signal::AsItIs);
         }
         const render::Outcome outcome = Render(request, test.SignalAfterChecks);
-        ::setrlimit(RLIMIT_FSIZE, &old);
+        limit.reset();
         EXPECT_EQ(outcome.Status, test.Status);
         EXPECT_NE(outcome.Message.find(test.Says), std::string::npos) << outcome.Message;
         EXPECT_EQ(outcome.Message.find('\n'), std::string::npos);
@@ -435,7 +438,7 @@ TEST(RenderTest, RefusesWhatTheOutputCannotBeBeforeMakingAnything) {
         render::Request request;
         request.Input = (folder / "text.wav").string();
         request.Output = (folder / test.Output).string();
-        request.Rate = test.Rate;
+        request.Sound.Rate = test.Rate;
         request.Bitrate = test.Bitrate;
         request.Quality = test.Quality;
         try {
@@ -457,7 +460,7 @@ TEST(RenderTest, RandomGroupsAreRepeatableAndSoundAsPrinted) {
     request.CharacterSet = "ET";
     request.Seed = 12345;
     request.Spacing = 2;  // the character gap well apart from the element gap
-    request.Speed = 60.0;
+    request.Sound.Speed = 60.0;
     request.Output = (folder / "first.wav").string();
     const render::Outcome first = Render(request);
     ASSERT_EQ(first.Status, 0) << first.Message;

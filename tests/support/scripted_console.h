@@ -95,7 +95,8 @@ public:
         bool Cut = false;
     };
 
-    FakeTone() : m_queue(SampleRate) {}
+    // It consumes the queue sample by sample as the virtual clock moves: its block is one frame.
+    FakeTone() : m_queue(SampleRate) { m_queue.NoteBlockFrames(1); }
     audio::ToneQueue& Queue() { return m_queue; }
     void AdvanceTo(TimePoint when);
     bool Idle() const;
@@ -113,13 +114,18 @@ private:
     std::vector<Heard> m_heard;
 };
 
-// The scripted console: the whole program runs against it, on the virtual clock.
+// The scripted console: the whole program runs against it, on the virtual clock. It is the
+// one fake device: tests and fuzz targets that need a device at all use this one, so that a
+// change to the device's interface is made in one place.
 class ScopedConsole final : public console::Device {
 public:
     ScopedConsole(FakeClock& clock, FakeKeys& keys, FakeTone& tone);
     ~ScopedConsole() override;
 
     console::Screen& TheScreen() { return m_session.Get().TheScreen(); }
+    // The keyboard that takes keys in from this device; keys pressed at time zero are all
+    // there at its first look, as a burst the terminal has already read.
+    console::Keyboard& Keyboard() { return m_session.Get().Keys(); }
     int Bells() const { return m_bells; }
     int Presents() const { return m_presents; }
     void SetSignal(int signal) { m_signal = signal; }
