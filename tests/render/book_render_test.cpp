@@ -89,18 +89,25 @@ TEST(BookRenderTest, ChaptersOnEveryCoreAreTheOneCoreRenderAndTheirTextsAlone) {
                             (run.folder / (std::string("one") + ending)).string(), number)));
         }
     }
-    for (int number = 1; number <= 4; ++number) {
-        SCOPED_TRACE(number);
-        const std::filesystem::path alone = run.folder / ("alone" + std::to_string(number));
-        WriteFile(alone.string() + ".txt", Chapters[number - 1]);
-        render::Request request = run.Request("unused.wav", 1);
-        request.Input = alone.string() + ".txt";
-        request.Output = alone.string() + ".wav";
-        request.Chapters = false;
-        request.Jobs.reset();
-        ASSERT_EQ(Render(request).Status, 0);
-        EXPECT_TRUE(Decoded(request.Output) ==
-                    Decoded(render::PieceName((run.folder / "many.wav").string(), number)));
+    // In the program's timing and in standard timing, whose sender reads UTF-8 itself and
+    // makes a run of blanks and line ends one gap.
+    for (const console::Timing timing : {console::Timing::Program, console::Timing::Standard}) {
+        SCOPED_TRACE(timing == console::Timing::Program ? "program timing" : "standard timing");
+        render::Request book = run.Request("timed.wav", 4);
+        book.Sound.Timing = timing;
+        ASSERT_EQ(Render(book).Status, 0);
+        for (int number = 1; number <= 4; ++number) {
+            SCOPED_TRACE(number);
+            const std::filesystem::path alone = run.folder / ("alone" + std::to_string(number));
+            WriteFile(alone.string() + ".txt", Chapters[number - 1]);
+            render::Request request = book;
+            request.Input = alone.string() + ".txt";
+            request.Output = alone.string() + ".wav";
+            request.Chapters = false;
+            request.Jobs.reset();
+            ASSERT_EQ(Render(request).Status, 0);
+            EXPECT_TRUE(Decoded(request.Output) == Decoded(render::PieceName(book.Output, number)));
+        }
     }
     const std::vector<std::string> names = run.folder.Names();
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
