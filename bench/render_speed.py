@@ -5,16 +5,26 @@
 
 BUILD_DIR holds a Release build (vekmc1 at its top). One long text, the same every run, is
 made long enough that each program renders an hour or more of audio from it; both render it
-at the same sample rate and quality, each pinned to the same quiet core, and the table gives
-times real time (seconds of audio per second of wall-clock time) and vekmc1's ratio to the
-peer. The audio's length is read from the files themselves. Each figure is the median of
+at the same sample rate and quality (the same MP3 bit rate; Vorbis at the peer's quality 7,
+checked by the nominal rate in both files' headers), each pinned to the same quiet core, and
+the table gives times real time (seconds of audio per second of wall-clock time) and
+vekmc1's ratio to the peer. The audio's length is read from the files themselves. Each figure is the median of
 three runs (one with --quick); --keep leaves the working folder for a look.
 
 The goal rows render with each program's own rhythm (vekmc1: 21.84 WPM, 950 Hz, a second
 after each character; ebook2cw: 25 WPM, 600 Hz); the rows marked "like rhythm" give vekmc1
 the peer's speed and pitch and its shortest spacing, for comparison. Goals: WAV at least 1000
-times real time on one core, and no slower than the peer for MP3 and Ogg. Exits 1 when a goal
-is missed, 2 when it cannot run.
+times real time on one core, and no slower than the peer for MP3 and Ogg.
+
+Then a book of 1 MB (100 kB with --quick) in chapters under "CHAPTER N" headings, cut at them
+by both: vekmc1 --chapters on every core the script may use, ebook2cw (which has one) pinned to
+the quiet core, both at the peer's rhythm, rate and quality, one run each. Times real time is
+the audio of all the chapters over the wall-clock time; the table also gives the files, the
+seconds and the cores kept busy (CPU time over wall-clock time). Goal: at least 8 times the
+peer's, for MP3 and for Ogg. On a machine shared with other work the cores are not all ours,
+so the figure is noisy and low.
+
+Exits 1 when a goal is missed, 2 when it cannot run.
 """
 
 import os
@@ -104,6 +114,14 @@ def mp3_seconds(data):
     return samples / rate if rate else 0.0
 
 
+def vorbis_nominal_kbps(path):
+    """The nominal bit rate in a Vorbis identification header, which the quality sets."""
+    with open(path, "rb") as audio:
+        data = audio.read(4096)
+    at = data.find(b"\x01vorbis")
+    return struct.unpack_from("<i", data, at + 20)[0] / 1000 if at >= 0 else None
+
+
 def audio_seconds(path):
     with open(path, "rb") as audio:
         data = audio.read()
@@ -134,9 +152,11 @@ def quiet_cpu():
 
 
 def timed(command, folder, cpu):
-    """Wall-clock and CPU seconds of one run pinned to the core."""
+    """Wall-clock and CPU seconds of one run pinned to the core, or free on every core when
+    cpu is None."""
     start = time.perf_counter()
-    process = subprocess.Popen(["taskset", "-c", str(cpu)] + command, cwd=folder,
+    pinned = ["taskset", "-c", str(cpu)] if cpu is not None else []
+    process = subprocess.Popen(pinned + command, cwd=folder,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(process.pid, 0)
     wall = time.perf_counter() - start
@@ -159,7 +179,8 @@ CASES = [
          ["-s", "11025", "-b", "16"]),
     Case("MP3 44100 Hz, 320 kbit/s", ".mp3", ["--rate", "44100", "--bitrate", "320"],
          ["-s", "44100", "-b", "320"]),
-    Case("Ogg Vorbis 44100 Hz", ".ogg", ["--rate", "44100"], ["-O", "-s", "44100"]),
+    Case("Ogg Vorbis 44100 Hz, quality 7", ".ogg", ["--rate", "44100", "--quality", "7"],
+         ["-O", "-s", "44100"]),
     Case("WAV 48000 Hz, 16-bit", ".wav", [], goal=1000.0),
     Case("FLAC 48000 Hz", ".flac", []),
     Case("Opus 48000 Hz", ".opus", []),
@@ -167,29 +188,140 @@ CASES = [
          ["--rate", "11025", "--bitrate", "16"] + LIKE, ["-s", "11025", "-b", "16"], like=True),
     Case("MP3 44100 Hz, 320 kbit/s, like rhythm", ".mp3",
          ["--rate", "44100", "--bitrate", "320"] + LIKE, ["-s", "44100", "-b", "320"], like=True),
-    Case("Ogg Vorbis 44100 Hz, like rhythm", ".ogg", ["--rate", "44100"] + LIKE,
-         ["-O", "-s", "44100"], like=True),
+    Case("Ogg Vorbis 44100 Hz, quality 7, like rhythm", ".ogg",
+         ["--rate", "44100", "--quality", "7"] + LIKE, ["-O", "-s", "44100"], like=True),
 ]
 
 
+# --- books across the cores ---------------------------------------------------------------
+
+BOOK_CHARACTERS = 1_000_000
+QUICK_BOOK_CHARACTERS = 100_000
+BOOK_GOAL = 8.0
+# Both at the peer's own rhythm and rate, given to each, so that the audio is alike: 25 WPM,
+# 600 Hz, the shortest spacing, 11025 Hz.
+BOOK_LIKE = ["--speed", "25", "--pitch", "600", "--spacing", "1"]
+PEER_LIKE = ["-w", "25", "-f", "600"]
+
+
+def make_book(path, characters):
+    """Chapters of 5,000 to 25,000 characters of words (novels run at about 10,000 a chapter),
+    twelve to a line ended by LF, each under a heading "CHAPTER N" between blank lines, as a
+    book from a library comes; both programs cut it at the headings."""
+    generator = random.Random(2)
+    letters = "abcdefghijklmnopqrstuvwxyz"
+    parts, size, number = [], 0, 1
+    while size < characters:
+        parts.append("CHAPTER %d\n\n" % number)
+        number += 1
+        end = size + generator.randint(5000, 25000)
+        while size < end:
+            line = " ".join("".join(generator.choice(letters) for _ in range(generator.randint(2, 8)))
+                            for _ in range(12))
+            parts.append(line + "\n")
+            size += len(line) + 1
+        parts.append("\n")
+    with open(path, "w", newline="") as book:
+        book.write("".join(parts))
+    return number - 1
+
+
+class BookCase:
+    def __init__(self, name, ending, vekmc1, peer):
+        self.name, self.ending, self.vekmc1, self.peer = name, ending, vekmc1, peer
+
+
+BOOK_CASES = [
+    BookCase("MP3 11025 Hz, 16 kbit/s", ".mp3", ["--rate", "11025", "--bitrate", "16"],
+             ["-s", "11025", "-b", "16"]),
+    BookCase("Ogg Vorbis 11025 Hz, quality 7", ".ogg", ["--rate", "11025", "--quality", "7"],
+             ["-O", "-s", "11025"]),
+]
+
+
+def rendered(folder, ending):
+    """The audio's length in all the files of the folder, and how many there are."""
+    names = [name for name in os.listdir(folder) if name.endswith(ending)]
+    return sum(audio_seconds(os.path.join(folder, name)) for name in names), len(names)
+
+
+def measure_book(binary, peer, case, folder, cpu):
+    """vekmc1 --chapters on every core, and the peer on the quiet core, on the same book: times
+    real time over all the chapters, the files, the wall-clock and CPU seconds."""
+    results = {}
+    for who in ("vekmc1", "peer"):
+        into = os.path.join(folder, who)
+        os.mkdir(into)
+        if who == "vekmc1":
+            command = [binary, "--render", "book.txt", "--chapters",
+                       "-o", os.path.join(into, "book" + case.ending)] + case.vekmc1 + BOOK_LIKE
+            wall, busy = timed(command, folder, None)
+        else:
+            command = [peer, "-o", os.path.join(into, "ch")] + PEER_LIKE + case.peer + ["book.txt"]
+            wall, busy = timed(command, folder, cpu)
+        seconds, files = rendered(into, case.ending)
+        nominal = None
+        if case.ending == ".ogg" and files:
+            nominal = vorbis_nominal_kbps(os.path.join(into, sorted(os.listdir(into))[-1]))
+        results[who] = {"speed": seconds / wall, "seconds": seconds, "files": files,
+                        "wall": wall, "busy": busy, "nominal": nominal}
+        shutil.rmtree(into)
+    return results
+
+
+def describe_book(result):
+    return "%.0fx (%.1f h in %d files, %.0f s, %.1f cores)" % (
+        result["speed"], result["seconds"] / 3600, result["files"], result["wall"],
+        result["busy"] / result["wall"])
+
+
+def run_books(binary, peer, folder, cpu, quick):
+    characters = QUICK_BOOK_CHARACTERS if quick else BOOK_CHARACTERS
+    chapters = make_book(os.path.join(folder, "book.txt"), characters)
+    print()
+    print("A book of %d kB in %d chapters, at the peer's rhythm, vekmc1 --chapters on all %d "
+          "cores against ebook2cw on core %d (%s, load %.2f, 1 run)"
+          % (characters // 1000, chapters, len(os.sched_getaffinity(0)), cpu,
+             time.strftime("%Y-%m-%d %H:%M"), os.getloadavg()[0]), flush=True)
+    print("| format | vekmc1 | ebook2cw | ratio | goal | met |")
+    print("| --- | --- | --- | --- | --- | --- |", flush=True)
+    missed = False
+    for case in BOOK_CASES:
+        results = measure_book(binary, peer, case, folder, cpu)
+        ours, theirs = results["vekmc1"], results["peer"]
+        ratio = ours["speed"] / theirs["speed"]
+        name = case.name
+        if ours["nominal"] and theirs["nominal"]:
+            name += " (%.0f and %.0f kbit/s nominal)" % (ours["nominal"], theirs["nominal"])
+        met = "yes" if ratio >= BOOK_GOAL else "no"
+        missed = missed or met == "no"
+        print("| %s | %s | %s | %.2f | >= %.0fx ebook2cw | %s |"
+              % (name, describe_book(ours), describe_book(theirs), ratio, BOOK_GOAL, met),
+              flush=True)
+    return missed
+
+
 def measure(binary, peer, case, folder, cpu, runs):
-    """Median times real time of vekmc1 and of the peer, with the audio's length."""
+    """Median times real time of vekmc1 and of the peer, with the audio's length and, for
+    Vorbis, the nominal bit rate each file's header gives (equal when the quality is)."""
     results = {"vekmc1": [], "peer": []}
-    seconds = {}
+    seconds, nominal = {}, {}
     for _ in range(runs):
         output = os.path.join(folder, "vekmc1" + case.ending)
         wall, _ = timed([binary, "--render", "book.txt", "-o", output] + case.vekmc1, folder, cpu)
         seconds["vekmc1"] = audio_seconds(output)
+        nominal["vekmc1"] = vorbis_nominal_kbps(output) if case.ending == ".ogg" else None
         results["vekmc1"].append(seconds["vekmc1"] / wall)
         os.remove(output)
         if case.peer:
             wall, _ = timed([peer, "-c", "", "-o", "peer"] + case.peer + ["book.txt"], folder, cpu)
             output = os.path.join(folder, "peer" + case.ending)
             seconds["peer"] = audio_seconds(output)
+            nominal["peer"] = vorbis_nominal_kbps(output) if case.ending == ".ogg" else None
             results["peer"].append(seconds["peer"] / wall)
             os.remove(output)
     return ({who: statistics.median(values) for who, values in results.items() if values},
-            seconds)
+            seconds, nominal)
 
 
 def describe(speed, seconds):
@@ -220,8 +352,11 @@ def main():
         print("| --- | --- | --- | --- | --- | --- |", flush=True)
         missed = False
         for case in CASES:
-            speeds, seconds = measure(binary, peer, case, folder, cpu, runs)
+            speeds, seconds, nominal = measure(binary, peer, case, folder, cpu, runs)
             ours = speeds["vekmc1"]
+            name = case.name
+            if nominal.get("vekmc1") and nominal.get("peer"):
+                name += " (%.0f and %.0f kbit/s nominal)" % (nominal["vekmc1"], nominal["peer"])
             if case.peer:
                 theirs = speeds["peer"]
                 ratio = "%.2f" % (ours / theirs)
@@ -234,8 +369,10 @@ def main():
                 met = ("yes" if ours >= case.goal else "no") if case.goal else "-"
             missed = missed or met == "no"
             print("| %s | %s | %s | %s | %s | %s |"
-                  % (case.name, describe(ours, seconds["vekmc1"]), peer_text, ratio, goal, met),
+                  % (name, describe(ours, seconds["vekmc1"]), peer_text, ratio, goal, met),
                   flush=True)
+        if run_books(binary, peer, folder, cpu, quick):
+            missed = True
         return 1 if missed else 0
     finally:
         if keep:

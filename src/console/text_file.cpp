@@ -1,6 +1,7 @@
 #include "console/text_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "console/code_page.h"
 #include "console/console.h"
 #include "console/file_errors.h"
 #include "console/program_error.h"
@@ -21,7 +23,8 @@ constexpr unsigned char CarriageReturn = 13;
 constexpr unsigned char EndOfText = 26;  // Ctrl-Z
 }  // namespace
 
-TextFile::TextFile(const std::string& name) : m_name(name) {
+TextFile::TextFile(const std::string& name, TextReading reading)
+    : m_name(name), m_reading(reading) {
     StepBoundary();
     if (name.empty()) Fail(FileNotFound, "no file name was given");
     // Not blocking, so a named pipe without a writer cannot hang the open.
@@ -40,11 +43,12 @@ TextFile::TextFile(const std::string& name) : m_name(name) {
         ::fcntl(m_descriptor, F_SETFL, ::fcntl(m_descriptor, F_GETFL) & ~O_NONBLOCK);
         m_size = static_cast<std::uint64_t>(status.st_size);
     }
+    m_awaitingWriter = reading.AwaitWriter && S_ISFIFO(status.st_mode);
     StepBoundary();
 }
 
-TextFile::TextFile(int descriptor, std::string name)
-    : m_name(std::move(name)), m_descriptor(descriptor), m_owned(false) {
+TextFile::TextFile(int descriptor, std::string name, TextReading reading)
+    : m_name(std::move(name)), m_reading(reading), m_descriptor(descriptor), m_owned(false) {
     struct stat status {};
     if (::fstat(m_descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
         const off_t position = ::lseek(m_descriptor, 0, SEEK_CUR);
@@ -52,7 +56,9 @@ TextFile::TextFile(int descriptor, std::string name)
     }
 }
 
-TextFile TextFile::StandardInput() { return TextFile(STDIN_FILENO, "standard input"); }
+TextFile TextFile::StandardInput(TextReading reading) {
+    return TextFile(STDIN_FILENO, "standard input", reading);
+}
 
 TextFile::~TextFile() {
     if (m_descriptor >= 0 && m_owned) ::close(m_descriptor);
@@ -60,6 +66,7 @@ TextFile::~TextFile() {
 
 void TextFile::Refill() {
     StepBoundary();
+    if (m_awaitingWriter) AwaitWriter();
     for (;;) {
         const ssize_t count = ::read(m_descriptor, m_buffer.data(), m_buffer.size());
         if (count > 0) {
@@ -87,6 +94,51 @@ void TextFile::Refill() {
 
 // What has been drawn so far, the page head among it, shows while the data is awaited.
 void TextFile::WaitForData() { AwaitData(m_descriptor); }
+
+// Opened without blocking, a named pipe reads as ended for as long as no writer has come. One
+// that came shows as data, or as a hang-up when it left without writing.
+void TextFile::AwaitWriter() {
+    for (;;) {
+        pollfd pipe{m_descriptor, POLLIN, 0};
+        if (::poll(&pipe, 1, 0) > 0) break;
+        WaitForData();
+    }
+    m_awaitingWriter = false;
+}
+
+// The lead byte is taken; the rest of its sequence follows, each byte in the range the
+// encoding allows after the one before (so no overlong form or surrogate is one character).
+unsigned char TextFile::TakeUtf8Character(unsigned char lead) {
+    int length = 0;
+    char32_t value = 0;
+    int lowest = 0x80;
+    int highest = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0Fu;
+        if (lead == 0xE0) lowest = 0xA0;
+        if (lead == 0xED) highest = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07u;
+        if (lead == 0xF0) lowest = 0x90;
+        if (lead == 0xF4) highest = 0x8F;
+    } else {
+        return lead;  // a byte no sequence starts with
+    }
+    for (int taken = 1; taken < length; ++taken) {
+        const int next = PeekByte();
+        if (next < lowest || next > highest) return lead;  // broken off: what came is one
+        ++m_position;
+        value = value << 6 | (static_cast<unsigned>(next) & 0x3Fu);
+        lowest = 0x80;
+        highest = 0xBF;
+    }
+    return CodePageByte(value).value_or(lead);
+}
 
 int TextFile::PeekByte() {
     while (m_position == m_filled) {
@@ -128,6 +180,7 @@ std::optional<unsigned char> TextFile::NextCharacter() {
         }
         m_afterOrdinaryLineFeed = byte == LineFeed;
         m_readWithNothing = 0;
+        if (m_reading.Utf8 && byte >= 0x80) return TakeUtf8Character(byte);
         return byte;
     }
     return std::nullopt;

@@ -9,6 +9,17 @@
 
 namespace console {
 
+// How a text is taken. The default is the file reader's way.
+struct TextReading {
+    // A named pipe that has no writer yet waits for one, as cat does; otherwise it reads as
+    // ended at once.
+    bool AwaitWriter = false;
+    // A well-formed UTF-8 sequence is one character, its code page byte or, where the code page
+    // lacks it, its first byte; a sequence broken off is one character too. Otherwise each
+    // byte is a character of the code page, as the file reader shows it.
+    bool Utf8 = false;
+};
+
 // A text file read by the line rules: a line ends at a carriage return, and a line feed right
 // after it belongs to that end; any other line feed is part of the line, and so is a carriage
 // return right after such a line feed; NUL bytes are dropped; the text ends at the physical
@@ -20,9 +31,9 @@ public:
     static constexpr std::uint64_t NothingBeforePause = 256 * 1024;
 
     // Fails with error 53 when no file has that name, and with another number otherwise.
-    explicit TextFile(const std::string& name);
+    explicit TextFile(const std::string& name, TextReading reading = {});
     // The program's standard input, read by the same rules and left open at the end.
-    static TextFile StandardInput();
+    static TextFile StandardInput(TextReading reading = {});
     ~TextFile();
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
@@ -44,14 +55,18 @@ public:
     std::optional<std::uint64_t> Size() const { return m_size; }
 
 private:
-    TextFile(int descriptor, std::string name);
+    TextFile(int descriptor, std::string name, TextReading reading);
     int PeekByte();  // -1 at the end of the text
     void Refill();
     void WaitForData();
+    void AwaitWriter();
+    unsigned char TakeUtf8Character(unsigned char lead);
 
     std::string m_name;
+    TextReading m_reading;
     int m_descriptor = -1;
     bool m_owned = true;
+    bool m_awaitingWriter = false;  // a named pipe whose writer is still to come
     std::optional<std::uint64_t> m_size;
     std::uint64_t m_bytesRead = 0;
     std::array<unsigned char, BufferSize> m_buffer{};

@@ -16,6 +16,7 @@
 #include "console/setup_error.h"
 #include "console/signals.h"
 #include "console/sound_settings.h"
+#include "console/standard_descriptors.h"
 #include "console/trace.h"
 #include "devices/real_device.h"
 #include "devices/signal_watch.h"
@@ -147,6 +148,10 @@ void RunRender(const program::Options& options, Outcome& outcome) {
     }
     request.Output = options.Output;
     request.Bitrate = options.Bitrate;
+    request.Quality = options.Quality;
+    request.Chapters = options.Chapters;
+    request.SplitMinutes = options.SplitMinutes;
+    request.Jobs = options.Jobs;
     request.Spacing = options.Spacing;
     request.GroupSpacing = options.GroupSpacing;
     request.Sound = options.Sound;
@@ -200,6 +205,7 @@ std::string SaveSettings(const program::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    console::OpenMissingStandardDescriptors();
     Outcome outcome;
     std::string notKept;
     try {

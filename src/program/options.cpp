@@ -29,6 +29,7 @@ constexpr unsigned Sounding = Bit(Action::Trainer) | Bit(Action::Practice) | Ren
 constexpr unsigned Grouping = Bit(Action::Practice) | Rendering;
 constexpr unsigned Seeded = Bit(Action::Practice) | Bit(Action::RenderRandom);
 constexpr unsigned Practising = Bit(Action::Practice);
+constexpr unsigned TextRendering = Bit(Action::Render);
 
 enum class Name {
     Help,
@@ -57,6 +58,10 @@ enum class Name {
     Rate,
     Bitrate,
     SaveSettings,
+    Quality,
+    Chapters,
+    Split,
+    Jobs,
 };
 
 // The numbers an option takes, from the lowest to the highest, and the unit its refusal names.
@@ -74,7 +79,7 @@ struct OptionEntry {
     Range Values{};     // for an option that takes a number
 };
 
-constexpr std::array<OptionEntry, 27> OptionEntries = {{
+constexpr std::array<OptionEntry, 31> OptionEntries = {{
     {"--help", Name::Help, false, 0},
     {"--version", Name::Version, false, 0},
     {"--practice", Name::Practice, false, 0},
@@ -100,7 +105,11 @@ constexpr std::array<OptionEntry, 27> OptionEntries = {{
     {"--output", Name::Output, true, Rendering},
     {"-o", Name::Output, true, Rendering},
     {"--rate", Name::Rate, true, Rendering, {8000, 192000, " Hz"}},
-    {"--bitrate", Name::Bitrate, true, Rendering, {8, 320, " kbit/s"}},
+    {"--bitrate", Name::Bitrate, true, Rendering, {6, 320, " kbit/s"}},
+    {"--quality", Name::Quality, true, Rendering, {0, 10, " a quality"}},  // not only whole
+    {"--chapters", Name::Chapters, false, TextRendering},
+    {"--split", Name::Split, true, TextRendering, {1, 1440, " minutes"}},
+    {"--jobs", Name::Jobs, true, TextRendering, {1, 1024, ""}},
     {"--save-settings", Name::SaveSettings, false, Sounding},
 }};
 
@@ -264,6 +273,10 @@ void Take(Options& options, const OptionEntry& entry, std::string_view value) {
     case Name::Rate: options.Sound.Rate = SmallNumber(entry, value); break;
     case Name::Bitrate: options.Bitrate = SmallNumber(entry, value); break;
     case Name::SaveSettings: break;
+    case Name::Quality: options.Quality = Speed(entry, value); break;  // decimals, as a speed
+    case Name::Chapters: options.Chapters = true; break;
+    case Name::Split: options.SplitMinutes = SmallNumber(entry, value); break;
+    case Name::Jobs: options.Jobs = SmallNumber(entry, value); break;
     }
 }
 
@@ -275,6 +288,7 @@ struct Given {
 
 std::string_view ActionsFor(unsigned mask) {
     if (mask == Practising) return "--practice";
+    if (mask == TextRendering) return "--render";
     if (mask == Rendering) return "--render or --render-random";
     if (mask == Grouping) return "--practice, --render or --render-random";
     if (mask == Seeded) return "--practice or --render-random";
@@ -656,9 +670,19 @@ std::string HelpText() {
            "  --rate HZ                sample rate (default " +
            number(sound.Rate) +
            ")\n"
-           "  --bitrate KBPS           .mp3 only: a constant bit rate, " +
+           "  --bitrate KBPS           " +
            range(Name::Bitrate) +
-           " kbit/s\n"
+           " kbit/s: .mp3, a constant MPEG bit rate from 8;\n"
+           "                           .opus, the rate aimed at, up to 256\n"
+           "  --quality Q              .ogg: the Vorbis quality, " +
+           range(Name::Quality) +
+           " (default 4)\n"
+           "  --chapters               --render: a file for each chapter, OUTPUT-001 and on,\n"
+           "                           a chapter at each heading after a blank line\n"
+           "  --split MINUTES          --render: a new file after MINUTES of sound, " +
+           range(Name::Split) +
+           "\n"
+           "  --jobs N                 files rendered at once (default: one for each core)\n"
            "  --spacing N, --group-spacing N, --seed N as above; without a level, the gaps\n"
            "                           are one second each, as when the program starts\n"
            "\n"

@@ -41,10 +41,14 @@ struct Options {
     std::optional<std::uint32_t> Seed;
 
     // Rendering.
-    std::string Input;           // --render FILE; "-" is standard input
-    long long Count = 0;         // --render-random COUNT
-    std::string Output;          // -o
-    std::optional<int> Bitrate;  // kbit/s, for a .mp3
+    std::string Input;              // --render FILE; "-" is standard input
+    long long Count = 0;            // --render-random COUNT
+    std::string Output;             // -o
+    std::optional<int> Bitrate;     // kbit/s, for a .mp3 or a .opus
+    std::optional<double> Quality;  // 0 to 10, for a .ogg
+    bool Chapters = false;          // --render cut into files at the headings
+    std::optional<int> SplitMinutes;
+    std::optional<int> Jobs;
 
     std::optional<SettingsChange> SaveSettings;
 

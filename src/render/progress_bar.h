@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,15 +10,17 @@ namespace render {
 
 // A one-line progress bar for standard error while a render runs: the part done, the time
 // since the start and the time left. It is drawn only on a terminal, first once the render
-// has run a little while (a short one shows nothing), and then at most ten times a second.
+// has run a little while (a short one shows nothing), and then at most ten times a second,
+// each time fitted to the terminal's width then, so that it never wraps onto a new line.
 class ProgressBar {
 public:
     using Clock = std::chrono::steady_clock;
 
     // Draws onto the stream only when it is a terminal.
     explicit ProgressBar(std::FILE* stream);
-    // For the tests: draws onto any stream.
-    ProgressBar(std::FILE* stream, Clock::time_point start, bool terminal);
+    // For the tests: draws onto any stream, as wide as columns says.
+    ProgressBar(std::FILE* stream, Clock::time_point start, bool terminal,
+                std::function<int()> columns);
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
@@ -31,13 +34,16 @@ public:
     // Takes the bar away, leaving the line empty.
     void Clear();
 
-    // The line as drawn, without the carriage return that starts it.
-    static std::string Line(std::optional<double> done, double audioSeconds, double elapsed);
+    // The line as drawn, without the carriage return that starts it: at most columns - 1
+    // characters, the bar shorter and the times fewer where the full line would not fit.
+    static std::string Line(std::optional<double> done, double audioSeconds, double elapsed,
+                            int columns);
 
 private:
     std::FILE* m_stream;
     bool m_terminal;
     Clock::time_point m_start;
+    std::function<int()> m_columns;
     std::optional<Clock::time_point> m_lastDrawn;
     std::size_t m_width = 0;  // of the line drawn last
 };

@@ -18,22 +18,31 @@ struct Request {
     std::string CharacterSet;
     std::optional<std::uint32_t> Seed;  // empty: from the time of day, like the screen
 
-    std::string Output;          // its ending gives the format; the sound's rate is the file's
-    std::optional<int> Bitrate;  // kbit/s, MP3 only
+    std::string Output;             // its ending gives the format; the sound's rate is the file's
+    std::optional<int> Bitrate;     // kbit/s: MP3, constant, and Opus, aimed at
+    std::optional<double> Quality;  // Vorbis, 0 to 10
 
     // The main menu's levels; empty keeps the gaps the program starts with.
     std::optional<int> Spacing;
     std::optional<int> GroupSpacing;
 
     console::SoundSettings Sound;
+
+    // A text cut into pieces, each its own file, OUTPUT-001.EXT and on: a piece begins at each
+    // heading, and ends at the first blank or line end after SplitMinutes of sound. Up to Jobs
+    // pieces (empty: one for each core the program may use) are rendered at once.
+    bool Chapters = false;
+    std::optional<int> SplitMinutes;
+    std::optional<int> Jobs;
 };
 
 struct Outcome {
     int Status = 0;
     std::string Message;  // one line for standard error; empty when there is nothing to say
     // The random characters sent, for standard output once the file is in place: groups
-    // parted by blanks, thirteen to a line.
+    // parted by blanks, thirteen to a line, in the user's encoding.
     std::string Sent;
+    bool Silent = false;  // the text had nothing that sounds
 };
 
 // Renders as fast as the machine allows, without taking the terminal over, and puts the file
@@ -44,5 +53,8 @@ Outcome Render(const Request& request, const std::function<int()>& pendingSignal
 
 // Refuses, with SetupError, what the output's format cannot take.
 void CheckOutput(const Request& request);
+
+// The name of a piece's file: OUTPUT with "-NNN" before its ending (book-001.mp3).
+std::string PieceName(const std::string& output, int number);
 
 }  // namespace render

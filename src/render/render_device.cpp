@@ -26,11 +26,19 @@ RenderDevice::RenderDevice(const console::SoundSettings& sound, Sink sink,
                            SignalCheck pendingSignal)
     : m_sound(sound),
       m_queue(sound.Rate),
-      m_tones(m_queue, console::CurrentWaiter(), console::TickSeconds(sound)),
+      m_tones(m_queue, console::TickSeconds(sound)),
       m_sink(std::move(sink)),
       m_pendingSignal(std::move(pendingSignal)),
       m_buffer(BufferFrames) {
     if (sound.Volume != console::SoundSettings{}.Volume) m_queue.SetVolume(console::Level(sound));
+}
+
+RenderDevice::NotingTones::NotingTones(audio::ToneQueue& queue, std::optional<double> tickSeconds)
+    : m_service(queue, console::CurrentWaiter(), tickSeconds) {}
+
+void RenderDevice::NotingTones::PlayNote(int frequency, console::ClockTick duration) {
+    m_service.PlayNote(frequency, duration);
+    if (frequency != 0 && duration > console::ClockTick(0)) m_sounded = true;
 }
 
 // The time of the sound rendered so far.

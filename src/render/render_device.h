@@ -33,6 +33,8 @@ public:
     void Finish();
     // Samples rendered so far.
     std::int64_t Frames() const { return m_queue.FramesConsumed(); }
+    // Whether a tone has been played: a text with nothing that sounds renders nothing.
+    bool Sounded() const { return m_tones.Sounded(); }
     int SampleRate() const { return m_queue.SampleRate(); }
 
     // console::Device
@@ -48,12 +50,26 @@ public:
     int PendingSignal() override { return m_pendingSignal ? m_pendingSignal() : 0; }
 
 private:
+    // The tone service, noting whether anything has sounded.
+    class NotingTones final : public console::TonePlayer {
+    public:
+        NotingTones(audio::ToneQueue& queue, std::optional<double> tickSeconds);
+        void PlayNote(int frequency, console::ClockTick duration) override;
+        void StopSound() override { m_service.StopSound(); }
+        std::int64_t FramesQueued() const { return m_service.FramesQueued(); }
+        bool Sounded() const { return m_sounded; }
+
+    private:
+        audio::ToneService m_service;
+        bool m_sounded = false;
+    };
+
     void RenderFrames(std::int64_t frames);
     void HandOver();
 
     console::SoundSettings m_sound;
     audio::ToneQueue m_queue;
-    audio::ToneService m_tones;
+    NotingTones m_tones;
     Sink m_sink;
     SignalCheck m_pendingSignal;
     std::vector<float> m_buffer;

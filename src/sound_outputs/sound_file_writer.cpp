@@ -42,6 +42,14 @@ constexpr std::array<int, 5> OpusRates = {8000, 12000, 16000, 24000, 48000};
 constexpr std::array<int, 9> Mp3Rates = {8000,  11025, 12000, 16000, 22050,
                                          24000, 32000, 44100, 48000};
 
+// The bit rates of MPEG audio layer III: MPEG-1 (32 kHz and up), MPEG-2 (16 to 24 kHz) and
+// MPEG-2.5 (below), which LAME holds to 64 kbit/s.
+constexpr std::array<int, 14> Mpeg1Bitrates = {32,  40,  48,  56,  64,  80,  96,
+                                               112, 128, 160, 192, 224, 256, 320};
+constexpr std::array<int, 14> Mpeg2Bitrates = {8,  16, 24, 32,  40,  48,  56,
+                                               64, 80, 96, 112, 128, 144, 160};
+constexpr std::array<int, 8> Mpeg25Bitrates = {8, 16, 24, 32, 40, 48, 56, 64};
+
 const FormatEntry& EntryOf(SoundFormat format) {
     return *std::find_if(Formats.begin(), Formats.end(),
                          [&](const FormatEntry& entry) { return entry.Format == format; });
@@ -59,10 +67,20 @@ constexpr std::int64_t WavLongest = (std::int64_t{0xFFFFFFFF} - 4096) / 2;
 // Highest - level * (Highest - Lowest), truncated; half a kbit/s of margin makes the
 // truncation land on the rate asked for.
 double Mp3CompressionFor(int sampleRate, int kbitPerSecond) {
-    const BitrateRange range = Mp3BitratesAt(sampleRate);
-    const double level = (range.Highest - kbitPerSecond - 0.5) / (range.Highest - range.Lowest);
+    const std::span<const int> rates = Mp3BitratesAt(sampleRate);
+    const double level = (rates.back() - kbitPerSecond - 0.5) / (rates.back() - rates.front());
     return std::clamp(level, 0.0, 1.0);
 }
+
+// libsndfile turns a level from 0 to 1 into an Opus bit rate by 6000 + (1 - level) * 250000
+// bit/s, truncated; half a bit/s of margin makes the truncation land on the rate asked for.
+double OpusCompressionFor(int kbitPerSecond) {
+    const double level = 1.0 - (kbitPerSecond * 1000.0 - 6000.0 + 0.5) / 250000.0;
+    return std::clamp(level, 0.0, 1.0);
+}
+
+// And a Vorbis quality from 0 to 1 as 1 - level.
+double VorbisCompressionFor(double quality) { return std::clamp(1.0 - quality / 10.0, 0.0, 1.0); }
 
 }  // namespace
 
@@ -91,11 +109,10 @@ std::span<const int> RatesOf(SoundFormat format) {
     }
 }
 
-// MPEG-1 streams carry 32 kHz and up, MPEG-2 16 to 24 kHz, MPEG-2.5 the rates below.
-BitrateRange Mp3BitratesAt(int sampleRate) {
-    if (sampleRate >= 32000) return {32, 320};
-    if (sampleRate >= 16000) return {8, 160};
-    return {8, 64};
+std::span<const int> Mp3BitratesAt(int sampleRate) {
+    if (sampleRate >= 32000) return Mpeg1Bitrates;
+    if (sampleRate >= 16000) return Mpeg2Bitrates;
+    return Mpeg25Bitrates;
 }
 
 struct SoundFileWriter::File {
@@ -239,6 +256,20 @@ SoundFileWriter::SoundFileWriter(int descriptor, const std::string& name,
     }
     Prepare(*m_sf, m_file->Handle);
     if (shape.Format == SoundFormat::Wav) m_wavFramesLeft = WavLongest;
+    if (shape.Format == SoundFormat::Opus && shape.Bitrate) {
+        double level = OpusCompressionFor(*shape.Bitrate);
+        if (m_sf->Command(m_file->Handle, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) !=
+            SF_TRUE) {
+            Fail("the encoder does not take " + std::to_string(*shape.Bitrate) + " kbit/s");
+        }
+    }
+    if (shape.Format == SoundFormat::Ogg && shape.Quality) {
+        double level = VorbisCompressionFor(*shape.Quality);
+        if (m_sf->Command(m_file->Handle, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) !=
+            SF_TRUE) {
+            Fail("the encoder does not take the quality asked for");
+        }
+    }
     if (shape.Format == SoundFormat::Mp3 && shape.Bitrate) {
         // The level first: setting the mode applies the level again, and fails while none is set.
         double level = Mp3CompressionFor(shape.SampleRate, *shape.Bitrate);

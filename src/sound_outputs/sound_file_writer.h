@@ -21,17 +21,22 @@ std::string_view EndingOf(SoundFormat format);
 
 // The sample rates that a format's encoder takes; empty when it takes any.
 std::span<const int> RatesOf(SoundFormat format);
-// The constant bit rates, in kbit/s, that an MP3 stream at the sample rate can have.
-struct BitrateRange {
-    int Lowest;
-    int Highest;
-};
-BitrateRange Mp3BitratesAt(int sampleRate);
+// The constant bit rates, in kbit/s, that an MP3 stream at the sample rate can have, lowest
+// first.
+std::span<const int> Mp3BitratesAt(int sampleRate);
+
+// The bit rates, in kbit/s, that the Opus encoder aims at.
+inline constexpr int LowestOpusBitrate = 6;
+inline constexpr int HighestOpusBitrate = 256;
 
 struct SoundFileShape {
     SoundFormat Format = SoundFormat::Wav;
     int SampleRate = 48000;
-    std::optional<int> Bitrate;  // kbit/s, constant; MP3 only; empty leaves the encoder's own
+    // Empty leaves the encoder's own. MP3: a constant rate, one of MPEG's; Opus: the rate the
+    // encoder aims at, its frames varying around it.
+    std::optional<int> Bitrate;  // kbit/s
+    // Vorbis only: the quality, 0 to 10 on the scale of oggenc's -q; empty leaves 4.
+    std::optional<double> Quality;
 };
 
 struct SndFileLibrary;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/descriptor.h"
 #include "console/program_error.h"
 #include "console/text_file.h"
 #include "support/scripted_console.h"
@@ -30,8 +32,9 @@ protected:
     }
 
     // Reads the way the file reader does: a line first, then a test for data left.
-    static std::vector<std::string> ReadLines(const std::string& path) {
-        console::TextFile file(path);
+    static std::vector<std::string> ReadLines(const std::string& path,
+                                              console::TextReading reading = {}) {
+        console::TextFile file(path, reading);
         std::vector<std::string> lines;
         do {
             file.BeginLine();
@@ -93,6 +96,33 @@ TEST_F(TextFileTest, LineRules) {
     }
 }
 
+// Read as UTF-8, a sequence is one character: its code page byte, or its first byte where
+// the code page has none; what does not make a sequence is a character a piece.
+TEST_F(TextFileTest, Utf8SequencesAreOneCharacterEach) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        Lines Expected;
+    };
+    const std::string split(console::TextFile::BufferSize - 1, 'x');
+    const Case cases[] = {
+        {"in the code page", "\u00e9t\u00e9\r\n", {"\x82t\x82"}},
+        {"not in the code page", "\u20ac\U0001F600\r", {"\xe2\xf0"}},
+        {"broken off by ASCII", "\xe2\x82Z\r", {"\xe2Z"}},
+        {"broken off by a line end", "\xc3\r\xa9\r", {"\xc3", "\xa9"}},
+        {"a byte of another encoding", "caf\xe9\r", {"caf\xe9"}},
+        {"an overlong form", "\xc0\xaf\xe0\x80\xaf\r", {"\xc0\xaf\xe0\x80\xaf"}},
+        {"a surrogate", "\xed\xa0\x80\r", {"\xed\xa0\x80"}},
+        {"past the last character", "\xf4\x90\x80\x80\r", {"\xf4\x90\x80\x80"}},
+        {"across the buffer's edge", split + "\u00e9\r", {split + "\x82"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        EXPECT_EQ(ReadLines(Make("utf8.txt", test.Bytes), {.Utf8 = true}), test.Expected);
+    }
+    EXPECT_EQ(ReadLines(Make("bytes.txt", "\u00e9\r")), Lines{"\xc3\xa9"});  // the file reader's
+}
+
 TEST_F(TextFileTest, NoDataAtAllFailsAtTheFirstRead) {
     for (const std::string& bytes : {std::string(), std::string("\x1a"
                                                                 "AB\r")}) {
@@ -149,6 +179,32 @@ TEST_F(TextFileTest, EndlessNulBytesStillPassStepBoundaries) {
     }
     console::SetStepHook(nullptr);
     EXPECT_TRUE(abandoned);
+}
+
+// Once, a render of a named pipe ended at once with "no text" when the writer came after the
+// open: opened without blocking, a pipe with no writer reads as ended. Asked to, the read now
+// waits for the writer, as cat does; by default the file reader still ends there.
+TEST_F(TextFileTest, APipeWhoseWriterComesLaterIsAwaitedWhenAsked) {
+    const std::string path = (folder / "pipe").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    int writes = 0;
+    console.WhenPresented([&](const console::Screen&) {
+        if (writes++ > 0) return;  // the writer comes once the read has begun to wait
+        console::Descriptor writer(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        ASSERT_GE(writer.Get(), 0);
+        ASSERT_EQ(::write(writer.Get(), "SOS\r\n", 5), 5);
+    });
+    console::TextFile file(path, {.AwaitWriter = true});
+    ASSERT_TRUE(file.DataLeft());
+    file.BeginLine();
+    std::string line;
+    while (const auto character = file.NextCharacter()) line += static_cast<char>(*character);
+    EXPECT_EQ(line, "SOS");
+    EXPECT_FALSE(file.DataLeft());
+    EXPECT_EQ(writes, 1);
+
+    console::TextFile fileReaders(path);
+    EXPECT_FALSE(fileReaders.DataLeft());
 }
 
 TEST_F(TextFileTest, OpenFailures) {

@@ -22,12 +22,13 @@ struct BinaryRun {
 };
 
 // The binary outside any terminal, as a script would run it, with the leak suppressions the
-// tmux sessions use.
-BinaryRun RunBinary(const std::filesystem::path& folder, const std::string& arguments) {
+// tmux sessions use; ended after a minute if it has not ended by then (status 124).
+BinaryRun RunBinary(const std::filesystem::path& folder, const std::string& arguments,
+                    const std::string& environment = "") {
     const std::string errors = (folder / "render-stderr").string();
-    const std::string command = "cd '" + folder.string() +
-                                "' && LSAN_OPTIONS=suppressions=" VEKMC1_E2E_SUPPRESSIONS
-                                ":print_suppressions=0 '" +
+    const std::string command = "cd '" + folder.string() + "' && " + environment +
+                                " LSAN_OPTIONS=suppressions=" VEKMC1_E2E_SUPPRESSIONS
+                                ":print_suppressions=0 timeout 60 '" +
                                 Binary().string() + "' " + arguments + " 2> '" + errors + "'";
     BinaryRun run{-1, "", ""};
     if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -40,6 +41,16 @@ BinaryRun RunBinary(const std::filesystem::path& folder, const std::string& argu
     }
     run.Error = ReadFile(errors);
     return run;
+}
+
+// What the folder holds, sorted, so that a file left behind shows.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The samples from the first sound to the last: what leads and trails is the wait before the
@@ -149,13 +160,138 @@ TEST(RenderEndToEnd, ShowsProgressOnATerminalAndAnInterruptLeavesNothing) {
     ASSERT_EQ(session.WaitForExit(), 130) << session.StandardError();
     EXPECT_FALSE(session.LastScreen().Contains("Rendering")) << session.LastScreen().Dump();
     EXPECT_EQ(ReadFile(session.WorkFolder() / "book.wav"), "an older render");
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(session.WorkFolder())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"book.txt", "book.wav"}));
+    EXPECT_EQ(Names(session.WorkFolder()), (std::vector<std::string>{"book.txt", "book.wav"}));
     ExpectRestoredTerminal(session);
+}
+
+// Once, endless input that never sounds showed nothing at all: the bar was drawn only as
+// samples were handed over, and NUL bytes give none. It is drawn at the reading's steps too.
+TEST(RenderEndToEnd, EndlessInputShowsTheSoundRenderedSoFar) {
+    Session session;
+    Launch launch;
+    launch.CommandInsteadOfBinary =
+        "sh -c 'exec vekmc1 --render /dev/zero -o zero.wav 2> /dev/tty'";
+    session.Start(launch);
+    ASSERT_TRUE(session.WaitForText("Rendering: 0:00 of sound, 0:01 elapsed"))
+        << session.LastScreen().Dump();
+    session.Signal(SIGINT);
+    ASSERT_EQ(session.WaitForExit(), 130) << session.StandardError();
+    EXPECT_EQ(Names(session.WorkFolder()), std::vector<std::string>{});
+    ExpectRestoredTerminal(session);
+}
+
+// Once, below about 66 columns each drawing wrapped, leaving a row behind each time. Now the
+// bar fits the width, and stays on its one row.
+TEST(RenderEndToEnd, TheProgressBarStaysOnOneRowOfANarrowTerminal) {
+    Session session(50, 25);
+    std::string text;
+    for (int k = 0; k < 400; ++k) text += "the quick brown fox jumps over the lazy dog\r\n";
+    WriteFile(session.WorkFolder() / "book.txt", text);
+    Launch launch;
+    launch.CommandInsteadOfBinary = "sh -c 'exec vekmc1 --render book.txt -o book.wav 2> /dev/tty'";
+    session.Start(launch);
+    const auto barRows = [](const Screen& screen) {
+        std::vector<std::string> rows;
+        for (int row = 1; row <= screen.Rows; ++row) {
+            if (screen.Row(row).find("Rendering") != std::string::npos) {
+                rows.push_back(screen.Row(row));
+            }
+        }
+        return rows;
+    };
+    ASSERT_TRUE(session.WaitForText("Rendering [")) << session.LastScreen().Dump();
+    const std::vector<std::string> first = barRows(session.LastScreen());
+    ASSERT_TRUE(session.WaitFor([&](const Screen& s) { return barRows(s) != first; }))
+        << session.LastScreen().Dump();  // drawn again
+    EXPECT_EQ(barRows(session.LastScreen()).size(), 1u) << session.LastScreen().Dump();
+    session.Signal(SIGINT);
+    ASSERT_EQ(session.WaitForExit(), 130) << session.StandardError();
+}
+
+// Once, a render of standard input started without one read the program's own signal pipe,
+// which took descriptor 0, and waited for ever. A closed one is now opened on /dev/null first.
+TEST(RenderEndToEnd, AClosedStandardInputIsAnEmptyOne) {
+    Session session;
+    const BinaryRun run = RunBinary(session.WorkFolder(), "--render - -o closed.wav <&-");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Error, "vekmc1: there is no text in 'standard input' to render\n");
+    EXPECT_EQ(Names(session.WorkFolder()), std::vector<std::string>{"render-stderr"});
+}
+
+// Once, "é1" printed byte 0x82, the code page's é, to a UTF-8 terminal.
+TEST(RenderEndToEnd, ASetBeyondAsciiIsPrintedInTheUsersEncoding) {
+    const std::optional<std::string> locale = Utf8Locale();
+    if (!locale) GTEST_SKIP() << "no UTF-8 locale here";
+    Session session;
+    const BinaryRun run = RunBinary(session.WorkFolder(),
+                                    "--render-random 20 --seed 7 -o x.wav \u00e9"
+                                    "1 < /dev/null",
+                                    "LC_ALL=" + *locale);
+    ASSERT_EQ(run.Status, 0) << run.Error;
+    EXPECT_EQ(run.Output.find('\x82'), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("\u00e9"), std::string::npos) << run.Output;
+}
+
+// The processes of a book's render still running in the folder.
+std::vector<pid_t> BookProcessesIn(const std::filesystem::path& folder) {
+    std::vector<pid_t> processes;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::error_code error;
+        const std::filesystem::path cwd =
+            std::filesystem::read_symlink(entry.path() / "cwd", error);
+        if (error || cwd != std::filesystem::canonical(folder)) continue;
+        if (ReadFile(entry.path() / "cmdline").find("--chapters") != std::string::npos) {
+            processes.push_back(std::stoi(entry.path().filename().string()));
+        }
+    }
+    return processes;
+}
+
+// A book's chapters render in processes of their own. Ctrl-C at the terminal reaches them
+// all (here SIGINT to each, as the terminal sends it to the foreground processes: the harness's
+// own shell would go with a real one); a signal to the book alone is passed on, and a book
+// killed outright takes its pieces with it. Every way, every process ends, each taking its
+// temporary file away, and the status is the signal's.
+TEST(RenderEndToEnd, ABooksRenderStopsAsAWholeOnAnInterrupt) {
+    struct Case {
+        const char* Name;
+        bool ToEveryProcess;
+        int Signal;
+    };
+    const Case cases[] = {{"Ctrl-C", true, SIGINT},
+                          {"SIGTERM to the book", false, SIGTERM},
+                          {"SIGKILL to the book: the pieces go with it", false, SIGKILL}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Session session;
+        std::string book;
+        for (int chapter = 1; chapter <= 3; ++chapter) {
+            book += "CHAPTER " + std::to_string(chapter) + "\r\n\r\n";
+            for (int k = 0; k < 50; ++k) book += "the quick brown fox jumps over the lazy dog\r\n";
+            book += "\r\n";
+        }
+        WriteFile(session.WorkFolder() / "book.txt", book);
+        Launch launch;
+        launch.CommandInsteadOfBinary =
+            "sh -c 'exec vekmc1 --render book.txt --chapters --jobs 3 -o book.wav 2> /dev/tty'";
+        session.Start(launch);
+        ASSERT_TRUE(session.WaitForText("Rendering [")) << session.LastScreen().Dump();
+        ASSERT_TRUE(session.WaitFor([&](const Screen&) {
+            return BookProcessesIn(session.WorkFolder()).size() == 4;  // the book, three pieces
+        }));
+        if (test.ToEveryProcess) {
+            for (const pid_t process : BookProcessesIn(session.WorkFolder())) {
+                ::kill(process, test.Signal);
+            }
+        } else {
+            session.Signal(test.Signal);
+        }
+        ASSERT_EQ(session.WaitForExit(), 128 + test.Signal) << session.StandardError();
+        EXPECT_TRUE(session.WaitFor(
+            [&](const Screen&) { return BookProcessesIn(session.WorkFolder()).empty(); }));
+        EXPECT_EQ(Names(session.WorkFolder()), std::vector<std::string>{"book.txt"});
+        ExpectRestoredTerminal(session);
+    }
 }
 
 TEST(RenderEndToEnd, RandomGroupsArePrintedForTheLearnersCopy) {

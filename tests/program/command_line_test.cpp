@@ -425,8 +425,13 @@ TEST(CommandLineTest, SoundAndRenderRangesAtTheirEdges) {
         {"--speed", "100.01", false}, {"--speed", "21.84", true},  {"--speed", "inf", false},
         {"--speed", "30wpm", false},  {"--speed", "", false},      {"--rate", "8000", true},
         {"--rate", "7999", false},    {"--rate", "192000", true},  {"--rate", "192001", false},
-        {"--bitrate", "8", true},     {"--bitrate", "7", false},   {"--bitrate", "320", true},
-        {"--bitrate", "321", false},  {"--bitrate", "16k", false},
+        {"--bitrate", "6", true},     {"--bitrate", "5", false},   {"--bitrate", "320", true},
+        {"--bitrate", "321", false},  {"--bitrate", "16k", false}, {"--quality", "0", true},
+        {"--quality", "10", true},    {"--quality", "6.5", true},  {"--quality", "-0.1", false},
+        {"--quality", "10.5", false}, {"--quality", "q7", false},  {"--split", "1", true},
+        {"--split", "0", false},      {"--split", "1440", true},   {"--split", "1441", false},
+        {"--jobs", "1", true},        {"--jobs", "0", false},      {"--jobs", "1024", true},
+        {"--jobs", "1025", false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.Option) + " " + test.Value);
@@ -444,6 +449,11 @@ TEST(CommandLineTest, SoundAndRenderRangesAtTheirEdges) {
     EXPECT_EQ(rendering.CommandLine, "eta");
     EXPECT_NE(Refusal({"--bitrate", "16"}).find("--bitrate goes with --render or --render-random"),
               std::string::npos);
+    EXPECT_NE(Refusal({"--render-random", "5", "-o", "x.wav", "--chapters"})
+                  .find("--chapters goes with --render"),
+              std::string::npos);
+    EXPECT_TRUE(
+        Parse({"--render", "b.txt", "-o", "b.mp3", "--chapters", "--split", "30"}).Chapters);
 }
 
 // Run with sh, start.bat must give back exactly the set that was saved and run nothing else:
