@@ -221,7 +221,8 @@ TEST_F(SettingsTest, ABitRateInTheFileNoLongerRefusesEveryWavRender) {
     const Case cases[] = {
         {"x.mp3", 22050, 64},
         {"x.wav", 22050, {}},
-        {"x.opus", 48000, {}},
+        {"x.opus", 48000, 64},  // Opus takes the bit rate, but not that sample rate
+        {"x.flac", 22050, {}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Output);
