@@ -165,12 +165,16 @@ std::string FormatRecord(const SessionRecord& record) {
     }
     line += " confusions=" + (confusions.empty() ? "-" : confusions);
     line += " extra=" + std::to_string(record.Score.Extra);
-    char check[16];
-    std::snprintf(check, sizeof check, "%08x", Checksum(line));
-    return line + std::string(CheckField) + check + '\n';
+    return CheckedLine(line);
 }
 
-std::optional<SessionRecord> ParseRecord(std::string_view line) {
+std::string CheckedLine(std::string_view body) {
+    char check[16];
+    std::snprintf(check, sizeof check, "%08x", Checksum(body));
+    return std::string(body) + std::string(CheckField) + check + '\n';
+}
+
+std::optional<std::string_view> CheckedBody(std::string_view line) {
     const std::size_t checkAt = line.rfind(CheckField);
     if (checkAt == std::string_view::npos) return std::nullopt;
     const std::string_view body = line.substr(0, checkAt);
@@ -183,9 +187,15 @@ std::optional<SessionRecord> ParseRecord(std::string_view line) {
         check != Checksum(body)) {
         return std::nullopt;
     }
+    return body;
+}
+
+std::optional<SessionRecord> ParseRecord(std::string_view line) {
+    const std::optional<std::string_view> body = CheckedBody(line);
+    if (!body) return std::nullopt;
 
     SessionRecord record;
-    std::string_view rest = body;
+    std::string_view rest = *body;
     const std::size_t space = rest.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
     record.StartedAt = rest.substr(0, space);

@@ -33,6 +33,12 @@ std::string FormatRecord(const SessionRecord& record);
 // Nothing for a line that is not a whole session line of this version.
 std::optional<SessionRecord> ParseRecord(std::string_view line);
 
+// Every kind of line of the file ends with the same check: the body, " check=" and eight hex
+// digits over the body, then the line end.
+std::string CheckedLine(std::string_view body);
+// The body of a line whose check holds; nothing for one torn or edited.
+std::optional<std::string_view> CheckedBody(std::string_view line);
+
 struct History {
     std::vector<SessionRecord> Sessions;  // oldest first, as the file keeps them
     int UnreadableLines = 0;              // skipped: torn, edited or foreign
