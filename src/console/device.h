@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/sound_settings.h"
 #include "console/waiter.h"
 
 namespace console {
@@ -30,6 +31,11 @@ public:
     virtual void Bell() = 0;
 
     virtual TonePlayer& Tones() = 0;
+    // How the device sounds. The scripted console of the tests sounds at the defaults.
+    virtual const SoundSettings& Sound() const {
+        static const SoundSettings defaults;
+        return defaults;
+    }
 
     // The number of a terminating signal that has arrived, or 0.
     virtual int PendingSignal() { return 0; }

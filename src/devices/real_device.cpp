@@ -9,11 +9,20 @@ namespace devices {
 
 using console::TimePoint;
 
+// The live output plays at the rate a render takes unless told otherwise, so that a render at
+// its defaults is the trainer's recording.
+static_assert(audio::OutputSampleRate == console::SoundSettings{}.Rate);
+
 RealDevice::RealDevice(Terminal& terminal, audio::AudioOutput& output,
-                       std::optional<double> tickSeconds)
+                       const console::SoundSettings& sound)
     : m_terminal(terminal),
       m_output(output),
-      m_tones(output.Queue(), console::CurrentWaiter(), tickSeconds) {}
+      m_sound(sound),
+      m_tones(output.Queue(), console::CurrentWaiter(), console::TickSeconds(sound)) {
+    if (sound.Volume != console::SoundSettings{}.Volume) {
+        output.Queue().SetVolume(console::Level(sound));
+    }
+}
 
 TimePoint RealDevice::Now() { return console::Clock::now(); }
 

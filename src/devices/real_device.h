@@ -1,9 +1,8 @@
 #pragma once
 
-#include <optional>
-
 #include "audio/tone.h"
 #include "console/device.h"
+#include "console/sound_settings.h"
 
 namespace audio {
 class AudioOutput;
@@ -17,9 +16,8 @@ class Terminal;
 // begins (opens its device) once the first screen is shown, so that showing it never waits.
 class RealDevice final : public console::Device {
 public:
-    // tickSeconds: the length of a tick when a speed asks for one other than 1/18.2 s.
-    RealDevice(Terminal& terminal, audio::AudioOutput& output,
-               std::optional<double> tickSeconds = std::nullopt);
+    // Without the sound options nothing of the output's sound is touched.
+    RealDevice(Terminal& terminal, audio::AudioOutput& output, const console::SoundSettings& sound);
 
     console::TimePoint Now() override;
     float SecondsSinceMidnight() override;
@@ -29,12 +27,14 @@ public:
     void WaitForData(int descriptor, console::TimePoint deadline) override;
     void Bell() override;
     console::TonePlayer& Tones() override { return m_tones; }
+    const console::SoundSettings& Sound() const override { return m_sound; }
     int PendingSignal() override;
 
 private:
     Terminal& m_terminal;
     audio::AudioOutput& m_output;
     bool m_outputBegun = false;
+    console::SoundSettings m_sound;
     audio::ToneService m_tones;
 };
 

@@ -9,7 +9,6 @@
 #include "morse/sender.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
-#include "shell/settings.h"
 #include "shell/traps.h"
 
 namespace modes {
@@ -68,22 +67,18 @@ private:
 // Sends one line: each character at its column, a line longer than 79 characters going on at
 // column 2 of the rows below, each such row a row of the page.
 void ReadLine(TextFile& file, Pages& pages) {
-    const ClockTick characterGap = shell::CurrentSettings().CharacterGap;
+    const morse::Sender sender = morse::CurrentSender();
     file.BeginLine();
     for (std::size_t k = 1;; ++k) {
         shell::ArmMenuKey();
         const std::optional<unsigned char> next = file.NextCharacter();
         if (!next) break;
         if (k > 1 && (k - 1) % CharactersPerRow == 0) pages.NextRow();
-        std::string character(1, static_cast<char>(*next));
-        if (character == " ") {
-            PlayNote(0, WordGap);
-            continue;
-        }
-        morse::SendMorse(character, 1.0f);
-        MoveCursor(pages.Row(), SpelledColumn(k), 0);
-        WriteGlyphLine(character);
-        PlayNote(0, characterGap);
+        sender.Send(morse::TextSending(static_cast<char>(*next)),
+                    [&](const std::string& character) {
+                        MoveCursor(pages.Row(), SpelledColumn(k), 0);
+                        WriteGlyphLine(character);
+                    });
     }
     pages.NextRow();
 }

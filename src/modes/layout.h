@@ -2,12 +2,7 @@
 
 #include <cstddef>
 
-#include "console/clock_tick.h"
-
 namespace modes {
-
-// The fixed silence at a blank of a sentence or a file, whatever the spacing settings.
-inline constexpr console::ClockTick WordGap{6.0f};
 
 // Characters are spelt out from column 2, 79 to a row: character i of a text stands at column
 // i + 1 of its first row, and a text longer than 79 characters goes on at column 2 of the rows

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -88,49 +89,44 @@ Answers AskQuestions() {
     return answers;
 }
 
-// The positions to send: the characters asked for, and in groups a blank after every fifth,
-// so that the list's length is the count the figure is worked out from.
-std::vector<std::string> DrawLetters(const Answers& answers) {
+// The positions to send, all drawn before the first is sent, so that the list's length is the
+// count the figure is worked out from.
+std::vector<morse::Sending> DrawLetters(const Answers& answers) {
     const std::string& characterSet = shell::CurrentSettings().CharacterSet;
     const bool grouped = answers.Groups == Grouping::InFives;
-    const std::size_t positions =
-        grouped ? answers.Count + answers.Count / GroupSize : answers.Count;
+    const auto positions =
+        static_cast<std::size_t>(PositionsFor(static_cast<std::int64_t>(answers.Count), grouped));
     PollEvents();
-    std::vector<std::string> letters(positions);
+    std::vector<morse::Sending> letters;
+    letters.reserve(positions);
     const DrawRange range = RangeFor(answers.Kind, characterSet);
     Random random;
     random.Seed(SecondsSinceMidnight());
+    RandomDraw draw(characterSet.substr(range.Offset, range.Range), grouped, random);
     for (std::size_t i = 1; i <= positions; ++i) {
         PollEvents();
-        if (grouped && i % (GroupSize + 1) == 0) {
-            letters[i - 1] = " ";
-        } else {
-            const double draw = std::floor(random.Next() * static_cast<double>(range.Range));
-            const auto position = static_cast<std::size_t>(draw) + 1 + range.Offset;
-            letters[i - 1] = characterSet.substr(position - 1, 1);
-        }
+        letters.push_back(draw.Next());
     }
     return letters;
 }
 
-void SendLetters(const std::vector<std::string>& letters, Printing printing) {
-    const shell::Settings& settings = shell::CurrentSettings();
+void SendLetters(const std::vector<morse::Sending>& letters, Printing printing) {
+    const morse::Sender sender = morse::CurrentSender();
     for (std::size_t j = 1; j <= letters.size(); ++j) {
         shell::ArmMenuKey();
-        const std::string& item = letters[j - 1];
-        std::string copy = item;
-        morse::SendMorse(copy, 1.0f);
-        MoveCursor(7, static_cast<int>(j) + 1, 0);
-        if (printing == Printing::AsGenerated) {
-            WriteLine(copy);
-        } else {
-            WriteLine(item == " " ? " " : ".");
-        }
-        PlayNote(0, item == " " ? settings.GroupGap : settings.CharacterGap);
+        const morse::Sending& item = letters[j - 1];
+        sender.Send(item, [&](const std::string& copy) {
+            MoveCursor(7, static_cast<int>(j) + 1, 0);
+            if (printing == Printing::AsGenerated) {
+                WriteLine(copy);
+            } else {
+                WriteLine(item.Character == " " ? " " : ".");
+            }
+        });
     }
 }
 
-void ShowLettersAfterwards(const std::vector<std::string>& letters, Printing printing) {
+void ShowLettersAfterwards(const std::vector<morse::Sending>& letters, Printing printing) {
     if (printing != Printing::Afterwards) return;
     MoveCursor(9, 2);
     WriteText("See the letters now? (Y/N):");
@@ -138,11 +134,28 @@ void ShowLettersAfterwards(const std::vector<std::string>& letters, Printing pri
     if (showLetters != "Y") return;
     for (std::size_t j = 1; j <= letters.size(); ++j) {
         MoveCursor(10, static_cast<int>(j) + 1, 0);
-        WriteLine(letters[j - 1]);
+        WriteLine(letters[j - 1].Character);
     }
 }
 
 }  // namespace
+
+RandomDraw::RandomDraw(std::string characters, bool grouped, console::Random& random)
+    : m_characters(std::move(characters)), m_grouped(grouped), m_random(random) {}
+
+morse::Sending RandomDraw::Next() {
+    ++m_position;
+    m_atGroupBreak = m_grouped && m_position % (GroupSize + 1) == 0;
+    if (m_atGroupBreak) return {" ", morse::Pause::Group};
+    const double draw = std::floor(m_random.Next() * static_cast<double>(m_characters.size()));
+    std::string character = m_characters.substr(static_cast<std::size_t>(draw), 1);
+    const morse::Pause pause = character == " " ? morse::Pause::Group : morse::Pause::Character;
+    return {std::move(character), pause};
+}
+
+std::int64_t PositionsFor(std::int64_t count, bool grouped) {
+    return grouped ? count + count / GroupSize : count;
+}
 
 long long WordsPerMinuteFigure(float positions, double start, double end) {
     double elapsed = end - start;
@@ -155,7 +168,7 @@ long long WordsPerMinuteFigure(float positions, double start, double end) {
 
 void RandomCharacters() {
     const Answers answers = AskQuestions();
-    const std::vector<std::string> letters = DrawLetters(answers);
+    const std::vector<morse::Sending> letters = DrawLetters(answers);
     const double start = SecondsSinceMidnight();
     SendLetters(letters, answers.Print);
     const double end = SecondsSinceMidnight();

@@ -7,7 +7,6 @@
 #include "morse/sender.h"
 #include "shell/frame.h"
 #include "shell/prompts.h"
-#include "shell/settings.h"
 #include "shell/traps.h"
 
 namespace modes {
@@ -23,18 +22,14 @@ void SentenceToMorse() {
     MoveCursor(5, 2);
     const std::string sentence = ReadField();
     shell::PollEvents();
+    const morse::Sender sender = morse::CurrentSender();
     const std::size_t length = sentence.size();
     for (std::size_t i = 1; i <= length; ++i) {
         shell::PollEvents();
-        std::string character = sentence.substr(i - 1, 1);
-        if (character == " ") {
-            PlayNote(0, WordGap);
-            continue;
-        }
-        morse::SendMorse(character, 1.0f);
-        MoveCursor(SpelledRow(i, 7), SpelledColumn(i), 0);
-        WriteLine(character);
-        PlayNote(0, shell::CurrentSettings().CharacterGap);
+        sender.Send(morse::TextSending(sentence[i - 1]), [&](const std::string& character) {
+            MoveCursor(SpelledRow(i, 7), SpelledColumn(i), 0);
+            WriteLine(character);
+        });
     }
     MoveCursor(CursorRow(), 2);
     WriteLine("Press any key to continue...");

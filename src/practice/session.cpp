@@ -131,6 +131,11 @@ public:
         WriteLine("Copy Practice");
         WriteDrillLine(3, m_drill);
         WriteKeyLine();
+        if (m_drill.Characters.size() == 1) {
+            MoveCursor(FirstBandRow + 1, FirstColumn);
+            WriteText("Only " + m_drill.Characters + " is practised, so every group is " +
+                      std::string(m_request.GroupSize, m_drill.Characters[0]) + ".");
+        }
         MoveCursor(FirstBandRow, FirstColumn, 1);
         WriteText("Press any key to start...");
         shell::GetKey(shell::AnyKey);

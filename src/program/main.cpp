@@ -8,7 +8,6 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +16,11 @@
 #include "console/console.h"
 #include "console/setup_error.h"
 #include "console/signals.h"
+#include "console/sound_settings.h"
 #include "console/trace.h"
 #include "devices/real_device.h"
 #include "devices/signal_watch.h"
 #include "devices/terminal.h"
-#include "morse/sender.h"
 #include "practice/progress_file.h"
 #include "practice/progress_report.h"
 #include "practice/session.h"
@@ -38,11 +37,6 @@ struct Outcome {
     std::vector<std::string> Messages;  // for standard error, once the terminal is restored
     bool LeftSoundBehind = false;       // a sound library still busy: end without waiting for it
 };
-
-std::optional<double> TickSeconds(const program::SoundOptions& sound) {
-    if (!sound.Speed) return std::nullopt;
-    return morse::TickSecondsAt(*sound.Speed);
-}
 
 // What the sound libraries said goes to the trace file, where it was asked for; the note says
 // where it is, or how to keep it.
@@ -65,15 +59,13 @@ std::string WithLibraryText(std::string note, const std::string& said) {
 // ProgramExit (or a signal), and gives them back on every way out: the terminal first, so that
 // nothing the sound device does can leave it raw. Every screen sounds as the sound options ask;
 // without them nothing of the sound is touched.
-void RunOnTerminal(const std::function<void()>& body, const program::SoundOptions& sound,
+void RunOnTerminal(const std::function<void()>& body, const console::SoundSettings& sound,
                    Outcome& outcome) {
     const audio::AudioChoice choice = audio::ParseAudioSetting(std::getenv("VEKMC1_AUDIO"));
     devices::Terminal terminal;  // checks for a usable terminal; taken over below
     audio::StandardErrorCapture capture;
     // A device opens once the first screen is up, beside the program, which does not wait.
     std::unique_ptr<audio::AudioOutput> output = audio::OpenAudio(choice);
-    morse::SetTonePitch(sound.Pitch);
-    if (sound.Volume != 100) output->Queue().SetVolume(static_cast<float>(sound.Volume) / 100.0f);
     // Whatever way this scope is left, the terminal is restored before the output goes.
     struct RestoreFirst {
         devices::Terminal& Terminal;
@@ -81,7 +73,7 @@ void RunOnTerminal(const std::function<void()>& body, const program::SoundOption
     } restoreFirst{terminal};
     terminal.TakeOver();
     {
-        devices::RealDevice device(terminal, *output, TickSeconds(sound));
+        devices::RealDevice device(terminal, *output, sound);
         console::Session session(device);
         bool quit = false;
         try {
@@ -143,13 +135,10 @@ void RunRender(const program::Options& options, Outcome& outcome) {
         request.Seed = options.Seed;
     }
     request.Output = options.Output;
-    request.Rate = options.Rate;
     request.Bitrate = options.Bitrate;
     request.Spacing = options.Spacing;
     request.GroupSpacing = options.GroupSpacing;
-    request.Pitch = options.Sound.Pitch;
-    request.Volume = options.Sound.Volume;
-    request.Speed = options.Sound.Speed;
+    request.Sound = options.Sound;
     const devices::SignalWatch signals;
     const render::Outcome rendered =
         render::Render(request, [&] { return signals.TerminatingSignal(); });
@@ -164,7 +153,7 @@ void RunRender(const program::Options& options, Outcome& outcome) {
 
 void Run(const program::Options& options, Outcome& outcome) {
     switch (options.What) {
-    case program::Action::Help: std::fputs(program::HelpText().data(), stdout); return;
+    case program::Action::Help: std::fputs(program::HelpText().c_str(), stdout); return;
     case program::Action::Version: std::fputs(program::VersionText().data(), stdout); return;
     case program::Action::Trainer:
         RunOnTerminal([&] { program::Start(options.CommandLine); }, options.Sound, outcome);

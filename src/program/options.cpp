@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -10,7 +11,10 @@
 #include "console/code_page.h"
 #include "console/printable.h"
 #include "console/setup_error.h"
+#include "console/sound_settings.h"
+#include "morse/code_table.h"
 #include "practice/koch.h"
+#include "practice/session.h"
 
 namespace program {
 
@@ -46,11 +50,19 @@ enum class Name {
     Bitrate,
 };
 
+// The numbers an option takes, from the lowest to the highest, and the unit its refusal names.
+struct Range {
+    long long Lowest = 0;
+    long long Highest = 0;
+    std::string_view Unit;
+};
+
 struct OptionEntry {
     std::string_view Word;
     Name Id;
     bool TakesValue;
     unsigned GoesWith;  // 0: an action of its own
+    Range Values{};     // for an option that takes a number
 };
 
 constexpr std::array<OptionEntry, 20> OptionEntries = {{
@@ -59,21 +71,21 @@ constexpr std::array<OptionEntry, 20> OptionEntries = {{
     {"--practice", Name::Practice, false, 0},
     {"--progress", Name::Progress, false, 0},
     {"--render", Name::Render, true, 0},
-    {"--render-random", Name::RenderRandom, true, 0},
-    {"--lesson", Name::Lesson, true, Practising},
+    {"--render-random", Name::RenderRandom, true, 0, {1, 10'000'000, " characters"}},
+    {"--lesson", Name::Lesson, true, Practising, {practice::FirstLesson, practice::LastLesson, ""}},
     {"--set", Name::Set, true, Practising},
-    {"--group-size", Name::GroupSize, true, Practising},
-    {"--groups", Name::Groups, true, Practising},
-    {"--spacing", Name::Spacing, true, Grouping},
-    {"--group-spacing", Name::GroupSpacing, true, Grouping},
-    {"--seed", Name::Seed, true, Seeded},
-    {"--pitch", Name::Pitch, true, Sounding},
-    {"--volume", Name::Volume, true, Sounding},
-    {"--speed", Name::Speed, true, Sounding},
+    {"--group-size", Name::GroupSize, true, Practising, {1, 30, " characters"}},
+    {"--groups", Name::Groups, true, Practising, {1, 10'000, ""}},
+    {"--spacing", Name::Spacing, true, Grouping, {1, 5, ""}},
+    {"--group-spacing", Name::GroupSpacing, true, Grouping, {1, 5, ""}},
+    {"--seed", Name::Seed, true, Seeded, {0, 4'294'967'295LL, ""}},
+    {"--pitch", Name::Pitch, true, Sounding, {200, 2000, " Hz"}},
+    {"--volume", Name::Volume, true, Sounding, {1, 100, " percent"}},
+    {"--speed", Name::Speed, true, Sounding, {5, 100, " words per minute"}},  // not only whole
     {"--output", Name::Output, true, Rendering},
     {"-o", Name::Output, true, Rendering},
-    {"--rate", Name::Rate, true, Rendering},
-    {"--bitrate", Name::Bitrate, true, Rendering},
+    {"--rate", Name::Rate, true, Rendering, {8000, 192000, " Hz"}},
+    {"--bitrate", Name::Bitrate, true, Rendering, {8, 320, " kbit/s"}},
 }};
 
 [[noreturn]] void Refuse(const std::string& message) {
@@ -99,31 +111,72 @@ const OptionEntry* Find(std::string_view word) {
 
 std::string Quoted(std::string_view text) { return "'" + console::Printable(text) + "'"; }
 
-long long WholeNumber(std::string_view word, std::string_view value, long long lowest,
-                      long long highest, std::string_view unit) {
+std::string SetRefusal(std::string_view given) {
+    return "--set takes the characters to practise, letters A to Z and figures 0 to 9, not " +
+           Quoted(given);
+}
+
+const OptionEntry& EntryOf(Name id) {
+    return *std::find_if(OptionEntries.begin(), OptionEntries.end(),
+                         [id](const OptionEntry& entry) { return entry.Id == id; });
+}
+
+// "1 to 35", as the refusals and the help say it.
+std::string RangeText(const Range& range) {
+    return std::to_string(range.Lowest) + " to " + std::to_string(range.Highest);
+}
+
+std::string RangeText(Name id) { return RangeText(EntryOf(id).Values); }
+
+long long WholeNumber(const OptionEntry& entry, std::string_view value) {
+    const Range& range = entry.Values;
     long long number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error != std::errc{} || end != value.data() + value.size() || number < lowest ||
-        number > highest) {
-        Refuse(std::string(word) + " takes a whole number from " + std::to_string(lowest) + " to " +
-               std::to_string(highest) + std::string(unit) + ", not " + Quoted(value));
+    if (error != std::errc{} || end != value.data() + value.size() || number < range.Lowest ||
+        number > range.Highest) {
+        Refuse(std::string(entry.Word) + " takes a whole number from " + RangeText(range) +
+               std::string(range.Unit) + ", not " + Quoted(value));
     }
     return number;
 }
 
-double Speed(std::string_view word, std::string_view value) {
-    constexpr double Slowest = 5.0, Fastest = 100.0;
+double Speed(const OptionEntry& entry, std::string_view value) {
+    const Range& range = entry.Values;
     double number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (error != std::errc{} || end != value.data() + value.size() || !std::isfinite(number) ||
-        number < Slowest || number > Fastest) {
-        Refuse(std::string(word) + " takes words per minute from 5 to 100, not " + Quoted(value));
+        number < static_cast<double>(range.Lowest) || number > static_cast<double>(range.Highest)) {
+        Refuse(std::string(entry.Word) + " takes" + std::string(range.Unit) + " from " +
+               RangeText(range) + ", not " + Quoted(value));
     }
     return number;
 }
 
+int SmallNumber(const OptionEntry& entry, std::string_view value) {
+    return static_cast<int>(WholeNumber(entry, value));
+}
+
+// The character of the user's encoding that starts at the byte: the byte and the continuation
+// bytes of UTF-8 after it.
+std::string_view CharacterAt(std::string_view text, std::size_t index) {
+    std::size_t end = index + 1;
+    if (static_cast<unsigned char>(text[index]) >= 0xC0) {
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    }
+    return text.substr(index, end - index);
+}
+
+// A set is practised as given: a character that does not sound would be dropped without a
+// word, so it is refused. Blanks may part the characters.
+void RefuseSilentCharacters(std::string_view set) {
+    for (std::size_t index = 0; index < set.size(); ++index) {
+        const auto upper = static_cast<char>(std::toupper(static_cast<unsigned char>(set[index])));
+        if (set[index] == ' ' || morse::LookUp(std::string_view(&upper, 1))) continue;
+        Refuse(SetRefusal(CharacterAt(set, index)));
+    }
+}
+
 void Take(Options& options, const OptionEntry& entry, std::string_view value) {
-    const std::string_view word = entry.Word;
     switch (entry.Id) {
     case Name::Help: options.What = Action::Help; break;
     case Name::Version: options.What = Action::Version; break;
@@ -137,52 +190,28 @@ void Take(Options& options, const OptionEntry& entry, std::string_view value) {
         break;
     case Name::RenderRandom:
         options.What = Action::RenderRandom;
-        options.Count = WholeNumber(word, value, 1, 10'000'000, " characters");
+        options.Count = WholeNumber(entry, value);
         break;
-    case Name::Lesson:
-        options.Lesson = static_cast<int>(WholeNumber(word, value, 1, 35, ""));
-        break;
+    case Name::Lesson: options.Lesson = SmallNumber(entry, value); break;
     case Name::Set:
+        RefuseSilentCharacters(value);
         options.Set = practice::PracticeSet(value);
-        if (options.Set->empty()) {
-            Refuse(
-                "--set takes the characters to practise, letters A to Z and figures 0 to 9, "
-                "not " +
-                Quoted(value));
-        }
+        if (options.Set->empty()) Refuse(SetRefusal(value));
         break;
-    case Name::GroupSize:
-        options.GroupSize = static_cast<int>(WholeNumber(word, value, 1, 30, " characters"));
-        break;
-    case Name::Groups:
-        options.Groups = static_cast<int>(WholeNumber(word, value, 1, 10'000, ""));
-        break;
-    case Name::Spacing:
-        options.Spacing = static_cast<int>(WholeNumber(word, value, 1, 5, ""));
-        break;
-    case Name::GroupSpacing:
-        options.GroupSpacing = static_cast<int>(WholeNumber(word, value, 1, 5, ""));
-        break;
-    case Name::Seed:
-        options.Seed = static_cast<std::uint32_t>(WholeNumber(word, value, 0, 4'294'967'295LL, ""));
-        break;
-    case Name::Pitch:
-        options.Sound.Pitch = static_cast<int>(WholeNumber(word, value, 200, 2000, " Hz"));
-        break;
-    case Name::Volume:
-        options.Sound.Volume = static_cast<int>(WholeNumber(word, value, 1, 100, " percent"));
-        break;
-    case Name::Speed: options.Sound.Speed = Speed(word, value); break;
+    case Name::GroupSize: options.GroupSize = SmallNumber(entry, value); break;
+    case Name::Groups: options.Groups = SmallNumber(entry, value); break;
+    case Name::Spacing: options.Spacing = SmallNumber(entry, value); break;
+    case Name::GroupSpacing: options.GroupSpacing = SmallNumber(entry, value); break;
+    case Name::Seed: options.Seed = static_cast<std::uint32_t>(WholeNumber(entry, value)); break;
+    case Name::Pitch: options.Sound.Pitch = SmallNumber(entry, value); break;
+    case Name::Volume: options.Sound.Volume = SmallNumber(entry, value); break;
+    case Name::Speed: options.Sound.Speed = Speed(entry, value); break;
     case Name::Output:
-        if (value.empty()) Refuse(std::string(word) + " takes the name of the file to write");
+        if (value.empty()) Refuse(std::string(entry.Word) + " takes the name of the file to write");
         options.Output = value;
         break;
-    case Name::Rate:
-        options.Rate = static_cast<int>(WholeNumber(word, value, 8000, 192000, " Hz"));
-        break;
-    case Name::Bitrate:
-        options.Bitrate = static_cast<int>(WholeNumber(word, value, 8, 320, " kbit/s"));
-        break;
+    case Name::Rate: options.Sound.Rate = SmallNumber(entry, value); break;
+    case Name::Bitrate: options.Bitrate = SmallNumber(entry, value); break;
     }
 }
 
@@ -199,6 +228,16 @@ std::string_view ActionsFor(unsigned mask) {
     return "the trainer, --practice, --render or --render-random";
 }
 
+// An option given twice would leave the first without a word.
+void RefuseRepeats(const std::vector<Given>& given) {
+    for (std::size_t later = 1; later < given.size(); ++later) {
+        for (std::size_t earlier = 0; earlier < later; ++earlier) {
+            if (given[earlier].Option->Id != given[later].Option->Id) continue;
+            Refuse(std::string(given[later].Option->Word) + " is given more than once");
+        }
+    }
+}
+
 // Every option given must go with the action asked for.
 void CheckFits(const Options& options, const std::vector<Given>& given) {
     for (const Given& each : given) {
@@ -212,18 +251,13 @@ void CheckFits(const Options& options, const std::vector<Given>& given) {
 
 Options ParseOptions(int argc, const char* const* argv) {
     std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
-    // "-o" is an option only beside a render, so that a character set "-o" keeps its meaning.
-    const bool rendering = std::any_of(words.begin(), words.end(), [](std::string_view word) {
-        return word == "--render" || word == "--render-random" || word.starts_with("--render=") ||
-               word.starts_with("--render-random=");
-    });
     Options options;
     std::vector<Given> given;
     std::vector<std::string_view> setWords;
     int actions = 0;
     for (std::size_t index = 0; index < words.size(); ++index) {
         const std::string_view word = words[index];
-        if (!IsOptionWord(word) && !(rendering && word == "-o")) {
+        if (!IsOptionWord(word) && word != "-o") {
             setWords.push_back(word);
             continue;
         }
@@ -253,6 +287,7 @@ Options ParseOptions(int argc, const char* const* argv) {
             return only;
         }
     }
+    RefuseRepeats(given);
     if (actions > 1)
         Refuse("only one of --practice, --progress, --render and --render-random at a time");
     CheckFits(options, given);
@@ -275,7 +310,11 @@ Options ParseOptions(int argc, const char* const* argv) {
     return options;
 }
 
-std::string_view HelpText() {
+std::string HelpText() {
+    const Options defaults;
+    const console::SoundSettings sound;
+    const auto range = [](Name id) { return RangeText(id); };
+    const auto number = [](auto value) { return std::to_string(value); };
     return "Usage: vekmc1 [SOUND-OPTIONS] [CHARACTER-SET]\n"
            "       vekmc1 --practice [--lesson N | --set CHARS] [PRACTICE-OPTIONS] "
            "[SOUND-OPTIONS]\n"
@@ -293,12 +332,22 @@ std::string_view HelpText() {
            "\n"
            "Copy practice (--practice): groups of random characters are sent, you type what\n"
            "you heard, and each answer is scored; the Koch lessons are climbed as you pass.\n"
-           "  --lesson N         lesson 1 to 35 (default: the lesson reached so far)\n"
+           "  --lesson N         lesson " +
+           range(Name::Lesson) +
+           " (default: the lesson reached so far)\n"
            "  --set CHARS        practise these letters and figures instead of a lesson\n"
-           "  --group-size N     characters in a group, 1 to 30 (default 5)\n"
-           "  --groups N         groups in the session, 1 to 10000 (default 20)\n"
-           "  --spacing N        character spacing level 1 to 5 (default 2)\n"
-           "  --group-spacing N  group spacing level 1 to 5 (default 3)\n"
+           "  --group-size N     characters in a group, " +
+           range(Name::GroupSize) + " (default " + number(defaults.GroupSize) +
+           ")\n"
+           "  --groups N         groups in the session, " +
+           range(Name::Groups) + " (default " + number(defaults.Groups) +
+           ")\n"
+           "  --spacing N        character spacing level " +
+           range(Name::Spacing) + " (default " + number(practice::DefaultSpacing) +
+           ")\n"
+           "  --group-spacing N  group spacing level " +
+           range(Name::GroupSpacing) + " (default " + number(practice::DefaultGroupSpacing) +
+           ")\n"
            "  --seed N           the same number gives the same groups again\n"
            "Type each group as you hear it; Enter, or the group's last character, ends the\n"
            "answer. F9 ends the session early with its results; F10 quits.\n"
@@ -309,15 +358,25 @@ std::string_view HelpText() {
            "  --render FILE            the file as the file reader plays it (- is standard input)\n"
            "  --render-random COUNT    COUNT random characters in groups of five\n"
            "  -o, --output OUTPUT      .wav, .flac, .ogg, .opus or .mp3\n"
-           "  --rate HZ                sample rate (default 48000)\n"
-           "  --bitrate KBPS           .mp3 only: a constant bit rate, 8 to 320 kbit/s\n"
+           "  --rate HZ                sample rate (default " +
+           number(sound.Rate) +
+           ")\n"
+           "  --bitrate KBPS           .mp3 only: a constant bit rate, " +
+           range(Name::Bitrate) +
+           " kbit/s\n"
            "  --spacing N, --group-spacing N, --seed N as above; without a level, the gaps\n"
            "                           are one second each, as when the program starts\n"
            "\n"
            "Sound options, for every screen and for rendering:\n"
-           "  --pitch HZ         the tone, 200 to 2000 Hz (default 950)\n"
-           "  --volume PERCENT   1 to 100 (default 100)\n"
-           "  --speed WPM        character speed, 5 to 100 words per minute (default 21.84,\n"
+           "  --pitch HZ         the tone, " +
+           range(Name::Pitch) + " Hz (default " + number(sound.Pitch) +
+           ")\n"
+           "  --volume PERCENT   " +
+           range(Name::Volume) + " (default " + number(sound.Volume) +
+           ")\n"
+           "  --speed WPM        character speed, " +
+           range(Name::Speed) +
+           " words per minute (default 21.84,\n"
            "                     one clock tick to a dot)\n"
            "\n"
            "Environment:\n"

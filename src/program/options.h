@@ -5,24 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "console/sound_settings.h"
+
 namespace program {
 
 // What the command line asks the program to do.
 enum class Action { Trainer, Help, Version, Practice, Progress, Render, RenderRandom };
-
-// The sound options: for every screen, the practice session and rendering alike.
-struct SoundOptions {
-    int Pitch = 950;              // Hz
-    int Volume = 100;             // percent of today's level
-    std::optional<double> Speed;  // words per minute; empty keeps one clock tick to a dot
-};
 
 struct Options {
     Action What = Action::Trainer;
     // The words that are not options, joined with single blanks and taken from the user's
     // encoding into the code page: the character set, as the command line has always given it.
     std::string CommandLine;
-    SoundOptions Sound;
+    console::SoundSettings Sound;  // for every screen, the practice session and rendering
 
     // The practice session.
     std::optional<int> Lesson;
@@ -35,21 +30,21 @@ struct Options {
     std::optional<std::uint32_t> Seed;
 
     // Rendering.
-    std::string Input;    // --render FILE; "-" is standard input
-    long long Count = 0;  // --render-random COUNT
-    std::string Output;   // -o
-    int Rate = 48000;
+    std::string Input;           // --render FILE; "-" is standard input
+    long long Count = 0;         // --render-random COUNT
+    std::string Output;          // -o
     std::optional<int> Bitrate;  // kbit/s, for a .mp3
 };
 
-// Options are lower-case words that start with "--" (and "-o" beside a render); every other
-// word is part of the character set, as it always was. A value may follow as the next word or
-// after "=". Raises SetupError (exit status 2) with one line naming the valid form for an
-// unknown option, a missing or out-of-range value, or an option that does not go with the
-// action asked for.
+// Options are lower-case words that start with "--", and "-o"; every other word is part of
+// the character set, as it always was. A value may follow as the next word or after "=".
+// Raises SetupError (exit status 2) with one line naming the valid form for an unknown or
+// repeated option, a missing or out-of-range value, a set character that does not sound, or
+// an option that does not go with the action asked for.
 Options ParseOptions(int argc, const char* const* argv);
 
-std::string_view HelpText();
+// Every range and default it names is the one the options take.
+std::string HelpText();
 std::string_view VersionText();
 
 }  // namespace program

@@ -14,9 +14,8 @@
 #include "console/setup_error.h"
 #include "console/signals.h"
 #include "console/text_file.h"
-#include "morse/sender.h"
+#include "render/mode_sound.h"
 #include "render/output_file.h"
-#include "render/practice_audio.h"
 #include "render/progress_bar.h"
 #include "render/render_device.h"
 #include "shell/settings.h"
@@ -81,17 +80,19 @@ void CheckOutput(const Request& request) {
     }
     const std::string ending(audio::EndingOf(*format));
     const std::span<const int> rates = audio::RatesOf(*format);
-    if (!rates.empty() && std::find(rates.begin(), rates.end(), request.Rate) == rates.end()) {
+    if (!rates.empty() &&
+        std::find(rates.begin(), rates.end(), request.Sound.Rate) == rates.end()) {
         Refuse("a " + ending + " file takes a rate of " + RateList(rates) + " Hz, not " +
-               std::to_string(request.Rate));
+               std::to_string(request.Sound.Rate));
     }
     if (request.Bitrate) {
         if (*format != audio::SoundFormat::Mp3) Refuse("--bitrate goes with a .mp3 output only");
-        const audio::BitrateRange range = audio::Mp3BitratesAt(request.Rate);
+        const audio::BitrateRange range = audio::Mp3BitratesAt(request.Sound.Rate);
         if (*request.Bitrate < range.Lowest || *request.Bitrate > range.Highest) {
             Refuse("--bitrate takes " + std::to_string(range.Lowest) + " to " +
                    std::to_string(range.Highest) + " kbit/s for a .mp3 at " +
-                   std::to_string(request.Rate) + " Hz, not " + std::to_string(*request.Bitrate));
+                   std::to_string(request.Sound.Rate) + " Hz, not " +
+                   std::to_string(*request.Bitrate));
         }
     }
     if (!request.Input.empty() && request.Input != "-" && SameFile(request.Input, request.Output)) {
@@ -101,7 +102,7 @@ void CheckOutput(const Request& request) {
 
 Outcome Render(const Request& request, const std::function<int()>& pendingSignal) {
     CheckOutput(request);
-    const audio::SoundFileShape shape{*audio::FormatOfName(request.Output), request.Rate,
+    const audio::SoundFileShape shape{*audio::FormatOfName(request.Output), request.Sound.Rate,
                                       request.Bitrate};
     const IgnoredSignal fileSizeLimit(SIGXFSZ);
     // In this order, so that the writer is done with the file before the file goes.
@@ -113,14 +114,10 @@ Outcome Render(const Request& request, const std::function<int()>& pendingSignal
     const auto take = [&](std::span<const float> samples) {
         if (!writer->Write(samples)) console::Fail(console::DeviceIoError, writer->Failure());
         framesWritten += static_cast<std::int64_t>(samples.size());
-        bar.Update(partDone(), static_cast<double>(framesWritten) / request.Rate);
+        bar.Update(partDone(), static_cast<double>(framesWritten) / request.Sound.Rate);
     };
-    const std::optional<double> tickSeconds =
-        request.Speed ? std::optional(morse::TickSecondsAt(*request.Speed)) : std::nullopt;
-    RenderDevice device(request.Rate, tickSeconds, static_cast<float>(request.Volume) / 100.0f,
-                        take, pendingSignal);
+    RenderDevice device(request.Sound, take, pendingSignal);
     const console::Session session(device);
-    morse::SetTonePitch(request.Pitch);
 
     const auto openOutput = [&] {
         output.emplace(request.Output);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "console/sound_settings.h"
+
 namespace render {
 
 // What to render, and how it is to sound.
@@ -16,17 +18,14 @@ struct Request {
     std::string CharacterSet;
     std::optional<std::uint32_t> Seed;  // empty: from the time of day, like the screen
 
-    std::string Output;  // its ending gives the format
-    int Rate = 48000;
+    std::string Output;          // its ending gives the format; the sound's rate is the file's
     std::optional<int> Bitrate;  // kbit/s, MP3 only
 
     // The main menu's levels; empty keeps the gaps the program starts with.
     std::optional<int> Spacing;
     std::optional<int> GroupSpacing;
 
-    int Pitch = 950;
-    int Volume = 100;             // percent
-    std::optional<double> Speed;  // words per minute
+    console::SoundSettings Sound;
 };
 
 struct Outcome {

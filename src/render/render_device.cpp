@@ -22,14 +22,15 @@ constexpr std::int64_t NanosecondsPerSecond = 1'000'000'000;
 
 }  // namespace
 
-RenderDevice::RenderDevice(int sampleRate, std::optional<double> tickSeconds, float volume,
-                           Sink sink, SignalCheck pendingSignal)
-    : m_queue(sampleRate),
-      m_tones(m_queue, console::CurrentWaiter(), tickSeconds),
+RenderDevice::RenderDevice(const console::SoundSettings& sound, Sink sink,
+                           SignalCheck pendingSignal)
+    : m_sound(sound),
+      m_queue(sound.Rate),
+      m_tones(m_queue, console::CurrentWaiter(), console::TickSeconds(sound)),
       m_sink(std::move(sink)),
       m_pendingSignal(std::move(pendingSignal)),
       m_buffer(BufferFrames) {
-    if (volume != 1.0f) m_queue.SetVolume(volume);
+    if (sound.Volume != console::SoundSettings{}.Volume) m_queue.SetVolume(console::Level(sound));
 }
 
 // The time of the sound rendered so far.

@@ -9,6 +9,7 @@
 #include "audio/tone.h"
 #include "audio/tone_queue.h"
 #include "console/device.h"
+#include "console/sound_settings.h"
 
 namespace render {
 
@@ -23,10 +24,8 @@ public:
     // The number of a terminating signal that has arrived, or 0.
     using SignalCheck = std::function<int()>;
 
-    // tickSeconds: the length of a tick when a speed asks for one other than 1/18.2 s;
-    // volume: the tones' level, 1 being the usual one.
-    RenderDevice(int sampleRate, std::optional<double> tickSeconds, float volume, Sink sink,
-                 SignalCheck pendingSignal);
+    // At the rate, speed, pitch and volume of the sound settings.
+    RenderDevice(const console::SoundSettings& sound, Sink sink, SignalCheck pendingSignal);
     RenderDevice(const RenderDevice&) = delete;
     RenderDevice& operator=(const RenderDevice&) = delete;
 
@@ -45,12 +44,14 @@ public:
     void WaitForData(int descriptor, console::TimePoint deadline) override;
     void Bell() override {}
     console::TonePlayer& Tones() override { return m_tones; }
+    const console::SoundSettings& Sound() const override { return m_sound; }
     int PendingSignal() override { return m_pendingSignal ? m_pendingSignal() : 0; }
 
 private:
     void RenderFrames(std::int64_t frames);
     void HandOver();
 
+    console::SoundSettings m_sound;
     audio::ToneQueue m_queue;
     audio::ToneService m_tones;
     Sink m_sink;

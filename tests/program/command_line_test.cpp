@@ -3,12 +3,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/key_mapping.h"
 #include "console/setup_error.h"
+#include "practice/koch.h"
 #include "program/command_line.h"
 #include "program/options.h"
 #include "program/start.h"
@@ -122,7 +127,6 @@ TEST(CommandLineTest, OptionsAreLowerCaseWordsAndTheRestIsTheSet) {
         {{"--help\r"}, Action::Trainer, "--help\r"},
         {{"-h"}, Action::Trainer, "-h"},
         {{"--"}, Action::Trainer, "--"},
-        {{"-o", "x"}, Action::Trainer, "-o x"},  // "-o" only beside a render
         {{"ab", "--pitch", "600", "cd"}, Action::Trainer, "ab cd"},
         {{"--pitch=600", "ab"}, Action::Trainer, "ab"},
         {{"--practice", "--lesson", "3"}, Action::Practice, ""},
@@ -137,7 +141,7 @@ TEST(CommandLineTest, OptionsAreLowerCaseWordsAndTheRestIsTheSet) {
         EXPECT_EQ(options.CommandLine, test.CommandLine);
     }
     EXPECT_NE(program::VersionText().find("vekmc1 "), std::string_view::npos);
-    for (const std::string_view text : {program::VersionText(), program::HelpText()}) {
+    for (const std::string& text : {std::string(program::VersionText()), program::HelpText()}) {
         EXPECT_NE(text.find("GPL-2.0-or-later"), std::string_view::npos) << text;
     }
 }
@@ -157,7 +161,7 @@ TEST(CommandLineTest, ValuesAreTakenWithinTheirRanges) {
     EXPECT_EQ(options.Sound.Volume, 1);
     EXPECT_DOUBLE_EQ(*options.Sound.Speed, 21.84);
     // A set keeps the characters that sound, upper-cased, once each.
-    EXPECT_EQ(Parse({"--practice", "--set", "h s,h5"}).Set, "HS5");
+    EXPECT_EQ(Parse({"--practice", "--set", "h s h5"}).Set, "HS5");
     const program::Options plain = Parse({});
     EXPECT_EQ(plain.Sound.Pitch, 950);
     EXPECT_EQ(plain.Sound.Volume, 100);
@@ -193,6 +197,7 @@ TEST(CommandLineTest, RefusalsNameTheValidForm) {
         {{"--practice", "--set", "?!"}, "--set takes the characters to practise, letters A to Z"},
         {{"--practice", "--set="}, "not ''"},
         {{"--practice", "--set", "ab", "--lesson", "2"}, "--lesson N or --set CHARS, not both"},
+        {{"-o"}, "-o needs a value"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Says);
@@ -201,6 +206,93 @@ TEST(CommandLineTest, RefusalsNameTheValidForm) {
         EXPECT_EQ(said.find('\n'), std::string::npos) << said;
         EXPECT_EQ(said.rfind("vekmc1: ", 0), 0u) << said;
     }
+}
+
+// Regression: a repeated option took the last value without a word, a set character that does
+// not sound was dropped, and "-o" outside a render started the trainer with the set "-O X.WAV".
+// Each is now one line naming the option or the character, and exit status 2.
+TEST(CommandLineTest, RepeatsSilentSetCharactersAndAStrayOutputAreRefusedByName) {
+    struct Case {
+        std::vector<const char*> Words;
+        std::string Says;  // the whole line
+    };
+    const std::string setTakes =
+        "vekmc1: --set takes the characters to practise, letters A to Z and figures 0 to 9, not ";
+    const Case cases[] = {
+        {{"--practice", "--lesson", "3", "--lesson", "4"},
+         "vekmc1: --lesson is given more than once"},
+        {{"--practice", "--set", "KM", "--set", "MU"}, "vekmc1: --set is given more than once"},
+        {{"--render", "a", "-o", "a.wav", "--output=b.wav"},
+         "vekmc1: --output is given more than once"},
+        {{"--pitch", "600", "ab", "--pitch=700"}, "vekmc1: --pitch is given more than once"},
+        {{"--practice", "--practice"}, "vekmc1: --practice is given more than once"},
+        {{"--practice", "--set", "K?"}, setTakes + "'?'"},
+        {{"--practice", "--set", "\u00c4B"}, setTakes + "'\u00c4'"},
+        {{"--practice", "--set", "K/M"}, setTakes + "'/'"},
+        {{"--practice", "--set", "KM\t"}, setTakes + "'\\x09'"},
+        {{"-o", "x.wav"}, "vekmc1: -o goes with --render or --render-random"},
+        {{"ab", "-o", "x.wav"}, "vekmc1: -o goes with --render or --render-random"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Says);
+        EXPECT_EQ(Refusal(test.Words), test.Says + " (see vekmc1 --help)");
+    }
+    // Blanks part the characters of a set; --help still answers whatever else is given.
+    EXPECT_EQ(Parse({"--practice", "--set", "k m"}).Set, "KM");
+    EXPECT_EQ(Parse({"--help", "--help"}).What, program::Action::Help);
+}
+
+// The help names each option's range and default as the command line takes them.
+TEST(CommandLineTest, TheHelpNamesTheRangesAndDefaultsTheOptionsTake) {
+    struct Case {
+        std::vector<const char*> Context;  // an action the option goes with
+        const char* Option;
+        bool RangeShown;
+        std::optional<double> Default;  // as the help gives it and the option is left at
+        std::function<double(const program::Options&)> Taken;
+    };
+    const std::vector<const char*> practising = {"--practice"};
+    const std::vector<const char*> rendering = {"--render", "a", "-o", "a.mp3"};
+    const Case cases[] = {
+        {practising, "--lesson", true, {}, {}},
+        {practising, "--group-size", true, 5, [](const auto& o) { return o.GroupSize; }},
+        {practising, "--groups", true, 20, [](const auto& o) { return o.Groups; }},
+        {practising, "--spacing", true, {}, {}},
+        {practising, "--group-spacing", true, {}, {}},
+        {rendering, "--bitrate", true, {}, {}},
+        {rendering, "--rate", false, 48000, [](const auto& o) { return o.Sound.Rate; }},
+        {{}, "--pitch", true, 950, [](const auto& o) { return o.Sound.Pitch; }},
+        {{}, "--volume", true, 100, [](const auto& o) { return o.Sound.Volume; }},
+        {{}, "--speed", true, {}, {}},
+    };
+    const std::string help = program::HelpText();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Option);
+        const std::size_t start = help.find(std::string("  ") + test.Option + " ");
+        ASSERT_NE(start, std::string::npos);
+        const std::string line = help.substr(start, help.find('\n', start) - start);
+        std::vector<const char*> words = test.Context;
+        words.push_back(test.Option);
+        words.push_back("x");
+        const std::string refusal = Refusal(words);
+        std::smatch range;
+        ASSERT_TRUE(std::regex_search(refusal, range, std::regex("from (\\d+ to \\d+)")));
+        if (test.RangeShown) {
+            EXPECT_NE(line.find(range[1].str()), std::string::npos) << line << "\n" << refusal;
+        }
+        if (test.Default) {
+            std::ostringstream shown;
+            shown << "(default " << *test.Default << ")";
+            EXPECT_NE(line.find(shown.str()), std::string::npos) << line;
+            words.resize(words.size() - 2);
+            EXPECT_EQ(test.Taken(Parse(words)), *test.Default);
+        }
+    }
+    EXPECT_TRUE(
+        Refusal({"--practice", "--lesson", std::to_string(practice::LastLesson).c_str()}).empty());
+    EXPECT_FALSE(
+        Refusal({"--practice", "--lesson", std::to_string(practice::LastLesson + 1).c_str()})
+            .empty());
 }
 
 // A character on the command line is taken into the code page as the same character typed
@@ -258,7 +350,7 @@ TEST(CommandLineTest, SoundAndRenderRangesAtTheirEdges) {
     }
     const program::Options rendering = Parse(
         {"--render-random", "12", "-o", "x.mp3", "--rate", "11025", "--bitrate", "16", "eta"});
-    EXPECT_EQ(rendering.Rate, 11025);
+    EXPECT_EQ(rendering.Sound.Rate, 11025);
     EXPECT_EQ(rendering.Bitrate, 16);
     EXPECT_EQ(rendering.CommandLine, "eta");
     EXPECT_NE(Refusal({"--bitrate", "16"}).find("--bitrate goes with --render or --render-random"),

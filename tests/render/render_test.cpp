@@ -95,9 +95,9 @@ TEST(RenderTest, SoundOptionsShapeEveryToneAndSilence) {
         RenderRun run;
         render::Request request = run.TextRequest("e t\r\n", "sound.wav");
         request.Spacing = 2;  // a character gap of 6 ticks
-        request.Pitch = test.Pitch;
-        request.Volume = test.Volume;
-        request.Speed = test.Speed;
+        request.Sound.Pitch = test.Pitch;
+        request.Sound.Volume = test.Volume;
+        request.Sound.Speed = test.Speed;
         ASSERT_EQ(Render(request).Status, 0);
         const analysis::Recording recording = analysis::ReadWav(request.Output);
         const std::vector<analysis::Tone> tones = analysis::FindTones(recording);
@@ -130,8 +130,8 @@ TEST(RenderTest, EveryFormatReadsBackWithItsLengthAndPitch) {
         SCOPED_TRACE(std::string(test.Output) + " at " + std::to_string(test.Rate));
         RenderRun run;
         render::Request request = run.TextRequest("paris paris\r\n", "exact.wav");
-        request.Rate = test.Rate;
-        request.Speed = 40.0;
+        request.Sound.Rate = test.Rate;
+        request.Sound.Speed = 40.0;
         ASSERT_EQ(Render(request).Status, 0);
         const auto expected =
             static_cast<std::int64_t>(analysis::ReadWav(request.Output).Samples.size());
@@ -221,7 +221,7 @@ TEST(RenderTest, RefusesWhatTheOutputCannotBeBeforeMakingAnything) {
         render::Request request;
         request.Input = (folder / "text.wav").string();
         request.Output = (folder / test.Output).string();
-        request.Rate = test.Rate;
+        request.Sound.Rate = test.Rate;
         request.Bitrate = test.Bitrate;
         try {
             Render(request);
@@ -242,7 +242,7 @@ TEST(RenderTest, RandomGroupsAreRepeatableAndSoundAsPrinted) {
     request.CharacterSet = "ET";
     request.Seed = 12345;
     request.Spacing = 2;  // the character gap well apart from the element gap
-    request.Speed = 60.0;
+    request.Sound.Speed = 60.0;
     request.Output = (folder / "first.wav").string();
     const render::Outcome first = Render(request);
     ASSERT_EQ(first.Status, 0) << first.Message;

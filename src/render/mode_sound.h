@@ -10,13 +10,13 @@ class TextFile;
 
 namespace render {
 
-// The sounds the file reader makes for a text, by its line rules and with its timing: each
-// character's code and then the character gap, the fixed silence at a blank; no page breaks.
-// Needs a console session; the settings give the gap.
+// What the trainer's modes play, sent as they send it, without their screens.
+
+// The file reader's text, by its line rules: each character's code and then the character gap,
+// the fixed silence at a blank; no page breaks. Needs a console session.
 void SoundText(console::TextFile& file);
 
-// Characters drawn from the set as the random-characters screen draws them from a set of its
-// own, in groups of five, a blank (and the group gap) after each whole group.
+// The random-characters screen's groups of five, drawn from the whole set.
 class RandomGroups {
 public:
     RandomGroups(std::int64_t count, std::string characterSet, console::Random& random);
