@@ -67,7 +67,7 @@ private:
 // Sends one line: each character at its column, a line longer than 79 characters going on at
 // column 2 of the rows below, each such row a row of the page.
 void ReadLine(TextFile& file, Pages& pages) {
-    const morse::Sender sender = morse::CurrentSender();
+    morse::Sender sender = morse::CurrentSender();
     file.BeginLine();
     for (std::size_t k = 1;; ++k) {
         shell::ArmMenuKey();

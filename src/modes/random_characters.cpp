@@ -111,7 +111,7 @@ std::vector<morse::Sending> DrawLetters(const Answers& answers) {
 }
 
 void SendLetters(const std::vector<morse::Sending>& letters, Printing printing) {
-    const morse::Sender sender = morse::CurrentSender();
+    morse::Sender sender = morse::CurrentSender();
     for (std::size_t j = 1; j <= letters.size(); ++j) {
         shell::ArmMenuKey();
         const morse::Sending& item = letters[j - 1];

@@ -22,7 +22,7 @@ void SentenceToMorse() {
     MoveCursor(5, 2);
     const std::string sentence = ReadField();
     shell::PollEvents();
-    const morse::Sender sender = morse::CurrentSender();
+    morse::Sender sender = morse::CurrentSender();
     const std::size_t length = sentence.size();
     for (std::size_t i = 1; i <= length; ++i) {
         shell::PollEvents();

@@ -4,6 +4,7 @@
 #include "console/device.h"
 #include "console/sound_settings.h"
 #include "morse/code_table.h"
+#include "morse/signs.h"
 #include "shell/settings.h"
 #include "shell/text.h"
 #include "shell/traps.h"
@@ -17,9 +18,13 @@ Sending TextSending(char character) {
     return {std::string(1, character), Pause::Character};
 }
 
-Sender::Sender(const console::SoundSettings& sound) : m_pitch(sound.Pitch) {}
+Sender::Sender(const console::SoundSettings& sound, Characters characters)
+    : m_pitch(sound.Pitch),
+      m_timing(sound.Timing),
+      m_standard(StandardTiming(console::CharacterSpeed(sound), sound.EffectiveSpeed)),
+      m_characters(characters) {}
 
-void Sender::Send(const Sending& sending, const Shown& shown) const {
+void Sender::Send(const Sending& sending, const Shown& shown) {
     if (!sending.Character.empty()) {
         std::string character = sending.Character;
         SendCode(character, 1.0f);
@@ -28,34 +33,61 @@ void Sender::Send(const Sending& sending, const Shown& shown) const {
     SendPause(sending.After);
 }
 
-void Sender::SendCode(std::string& text, float count) const {
+void Sender::SendCode(std::string& text, float count) {
     PollEvents();
     text = shell::UpperCase(text);
     const float limit = count;
+    const bool standard = m_timing == console::Timing::Standard;
     for (float counter = 1.0f; counter <= limit; counter += 1.0f) {
         PollEvents();
-        const auto pattern = LookUp(text);
+        const auto pattern = CodeOf(text);
         if (!pattern) continue;
         for (const char element : *pattern) {
             PollEvents();
-            SendElement(element == '.' ? DotLength : DashLength);
+            if (element == '.') {
+                SendElement(standard ? m_standard.Dot : DotLength.count());
+            } else {
+                SendElement(standard ? m_standard.Dash : DashLength.count());
+            }
         }
     }
 }
 
-void Sender::SendPause(Pause pause) const {
-    const shell::Settings& settings = shell::CurrentSettings();
-    switch (pause) {
-    case Pause::Character: console::PlayNote(0, settings.CharacterGap); return;
-    case Pause::Word: console::PlayNote(0, WordGap); return;
-    case Pause::Group: console::PlayNote(0, settings.GroupGap); return;
-    }
+void Sender::SendPause(Pause pause) { Play(0, PauseLength(pause)); }
+
+std::optional<std::string_view> Sender::CodeOf(const std::string& text) const {
+    if (m_characters == Characters::LettersAndFigures) return LookUp(text);
+    if (text.size() != 1) return std::nullopt;
+    return AirCode(text.front());
 }
 
-void Sender::SendElement(console::ClockTick length) const {
-    console::PlayNote(m_pitch, length);
-    console::PlayNote(0, ElementGap);
+// Every character ends with an element gap, and a word pause comes after a character pause.
+double Sender::PauseLength(Pause pause) const {
+    if (m_timing == console::Timing::Standard) {
+        if (pause == Pause::Character) return m_standard.CharacterGap - m_standard.ElementGap;
+        return m_standard.WordGap - m_standard.CharacterGap;
+    }
+    const shell::Settings& settings = shell::CurrentSettings();
+    switch (pause) {
+    case Pause::Character: return settings.CharacterGap.count();
+    case Pause::Word: return WordGap.count();
+    case Pause::Group: return settings.GroupGap.count();
+    }
+    return 0.0;
+}
+
+void Sender::SendElement(double length) {
+    Play(m_pitch, length);
+    Play(0, m_timing == console::Timing::Standard ? m_standard.ElementGap : ElementGap.count());
     PollEvents();
+}
+
+void Sender::Play(int frequency, double ticks) {
+    const double exact = m_exactTicks + ticks;
+    const console::ClockTick length(static_cast<float>(exact - m_queuedTicks));
+    console::PlayNote(frequency, length);
+    m_exactTicks = exact;
+    m_queuedTicks += static_cast<double>(length.count());
 }
 
 Sender CurrentSender() { return Sender(console::Current().TheDevice().Sound()); }

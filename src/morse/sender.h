@@ -1,23 +1,26 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/clock_tick.h"
-
-namespace console {
-struct SoundSettings;
-}
+#include "console/sound_settings.h"
+#include "morse/standard_timing.h"
 
 namespace morse {
 
 inline constexpr console::ClockTick DotLength{1.0f};
 inline constexpr console::ClockTick DashLength{4.0f};  // four dot lengths, not three: intended
 inline constexpr console::ClockTick ElementGap{1.0f};
-// The fixed silence at a blank of a sentence or a file, whatever the spacing settings.
+// The program's own timing, in ticks. The fixed silence at a blank of a sentence or a file,
+// whatever the spacing settings, is WordGap.
 inline constexpr console::ClockTick WordGap{6.0f};
 
-// The pauses in what a mode sends. Only the sender knows how long each one lasts.
+// The pauses in what a mode sends. Only the sender knows how long each one lasts. In standard
+// timing a character pause brings the silence after a character to the character gap, and a
+// word or group pause after that brings it on to the word gap.
 enum class Pause {
     Character,  // after each character: the character spacing's gap
     Word,       // a blank of a sentence or a file: the fixed word gap
@@ -40,21 +43,38 @@ Sending TextSending(char character);
 // screens and the renders sound by it alike.
 class Sender {
 public:
-    explicit Sender(const console::SoundSettings& sound);
+    // The characters that have a sound: the main program's screens keep to the letters and
+    // figures; copy on the air has the marks and prosigns of SignTable too.
+    enum class Characters { LettersAndFigures, OfTheAir };
+
+    // In the timing of the sound settings; standard timing at their speeds.
+    explicit Sender(const console::SoundSettings& sound,
+                    Characters characters = Characters::LettersAndFigures);
 
     // Called with the character as sent, upper-cased, once its code is queued and before its
     // pause: a screen shows it there.
     using Shown = std::function<void(const std::string&)>;
     // May not return: acts on F9/F10 between its steps.
-    void Send(const Sending& sending, const Shown& shown = {}) const;
+    void Send(const Sending& sending, const Shown& shown = {});
     // As SendMorse.
-    void SendCode(std::string& text, float count) const;
-    void SendPause(Pause pause) const;
+    void SendCode(std::string& text, float count);
+    void SendPause(Pause pause);
 
 private:
-    void SendElement(console::ClockTick length) const;
+    void SendElement(double length);
+    std::optional<std::string_view> CodeOf(const std::string& text) const;
+    double PauseLength(Pause pause) const;
+    void Play(int frequency, double ticks);
 
     int m_pitch;
+    console::Timing m_timing;
+    StandardLengths m_standard;
+    Characters m_characters;
+    // A ClockTick cannot hold every Farnsworth gap exactly, so each note is given what is left
+    // of the exact running sum: the roundings never add up however long the sending. The
+    // program's own lengths are exact as ClockTicks and pass unchanged.
+    double m_exactTicks = 0.0;
+    double m_queuedTicks = 0.0;
 };
 
 // The sender of the current console's device, at its sound settings.

@@ -108,12 +108,20 @@ public:
         m_gapPending = false;
         m_sounds += sound;
     }
-    void Gap() { m_gapPending = true; }
-    std::string Take() { return std::move(m_sounds); }
+    void Gap() {
+        if (m_sounds.empty()) m_blankBefore = true;
+        m_gapPending = true;
+    }
+    void TakeInto(SoundedText& result) {
+        result.Sounds = std::move(m_sounds);
+        result.BlankBefore = m_blankBefore;
+        result.BlankAfter = m_gapPending;
+    }
 
 private:
     std::string m_sounds;
     bool m_gapPending = false;
+    bool m_blankBefore = false;
 };
 
 }  // namespace
@@ -165,7 +173,7 @@ SoundedText SoundsOfText(std::string_view text) {
             }
         }
     }
-    result.Sounds = sounds.Take();
+    sounds.TakeInto(result);
     return result;
 }
 

@@ -45,6 +45,10 @@ std::optional<std::string_view> AirCode(char sound);
 struct SoundedText {
     // One byte a character sent, and one blank between words.
     std::string Sounds;
+    // Whether a blank came before the first sound and after the last, for a text that is part
+    // of a longer one: a blank at either end parts it from the next.
+    bool BlankBefore = false;
+    bool BlankAfter = false;
     // Each character of the text that has no code, as written (UTF-8), in the order met. A
     // byte that is not UTF-8 is reported as U+FFFD; a prosign not known here, such as <HH>,
     // as the whole bracketed name.

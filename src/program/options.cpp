@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <vector>
 
@@ -27,6 +28,7 @@ constexpr unsigned Sounding = Bit(Action::Trainer) | Bit(Action::Practice) | Ren
 constexpr unsigned Grouping = Bit(Action::Practice) | Rendering;
 constexpr unsigned Seeded = Bit(Action::Practice) | Bit(Action::RenderRandom);
 constexpr unsigned Practising = Bit(Action::Practice);
+constexpr unsigned Timed = Bit(Action::Trainer) | Rendering;
 
 enum class Name {
     Help,
@@ -45,6 +47,8 @@ enum class Name {
     Pitch,
     Volume,
     Speed,
+    Timing,
+    Farnsworth,
     Output,
     Rate,
     Bitrate,
@@ -65,7 +69,7 @@ struct OptionEntry {
     Range Values{};     // for an option that takes a number
 };
 
-constexpr std::array<OptionEntry, 20> OptionEntries = {{
+constexpr std::array<OptionEntry, 22> OptionEntries = {{
     {"--help", Name::Help, false, 0},
     {"--version", Name::Version, false, 0},
     {"--practice", Name::Practice, false, 0},
@@ -82,6 +86,8 @@ constexpr std::array<OptionEntry, 20> OptionEntries = {{
     {"--pitch", Name::Pitch, true, Sounding, {200, 2000, " Hz"}},
     {"--volume", Name::Volume, true, Sounding, {1, 100, " percent"}},
     {"--speed", Name::Speed, true, Sounding, {5, 100, " words per minute"}},  // not only whole
+    {"--timing", Name::Timing, true, Timed},
+    {"--farnsworth", Name::Farnsworth, true, Timed, {5, 100, " words per minute"}},
     {"--output", Name::Output, true, Rendering},
     {"-o", Name::Output, true, Rendering},
     {"--rate", Name::Rate, true, Rendering, {8000, 192000, " Hz"}},
@@ -152,6 +158,19 @@ double Speed(const OptionEntry& entry, std::string_view value) {
     return number;
 }
 
+console::Timing TimingNamed(std::string_view value) {
+    if (value == "standard") return console::Timing::Standard;
+    if (value == "program") return console::Timing::Program;
+    Refuse("--timing takes standard or program, not " + Quoted(value));
+}
+
+// 20, or 21.84: a speed as the user would write it.
+std::string SpeedText(double wordsPerMinute) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", wordsPerMinute);
+    return text;
+}
+
 int SmallNumber(const OptionEntry& entry, std::string_view value) {
     return static_cast<int>(WholeNumber(entry, value));
 }
@@ -206,6 +225,8 @@ void Take(Options& options, const OptionEntry& entry, std::string_view value) {
     case Name::Pitch: options.Sound.Pitch = SmallNumber(entry, value); break;
     case Name::Volume: options.Sound.Volume = SmallNumber(entry, value); break;
     case Name::Speed: options.Sound.Speed = Speed(entry, value); break;
+    case Name::Timing: options.Sound.Timing = TimingNamed(value); break;
+    case Name::Farnsworth: options.Sound.EffectiveSpeed = Speed(entry, value); break;
     case Name::Output:
         if (value.empty()) Refuse(std::string(entry.Word) + " takes the name of the file to write");
         options.Output = value;
@@ -225,6 +246,7 @@ std::string_view ActionsFor(unsigned mask) {
     if (mask == Rendering) return "--render or --render-random";
     if (mask == Grouping) return "--practice, --render or --render-random";
     if (mask == Seeded) return "--practice or --render-random";
+    if (mask == Timed) return "the trainer, --render or --render-random";
     return "the trainer, --practice, --render or --render-random";
 }
 
@@ -235,6 +257,37 @@ void RefuseRepeats(const std::vector<Given>& given) {
             if (given[earlier].Option->Id != given[later].Option->Id) continue;
             Refuse(std::string(given[later].Option->Word) + " is given more than once");
         }
+    }
+}
+
+const Given* FindGiven(const std::vector<Given>& given, Name id) {
+    const auto found = std::find_if(given.begin(), given.end(),
+                                    [id](const Given& each) { return each.Option->Id == id; });
+    return found == given.end() ? nullptr : &*found;
+}
+
+bool IsGiven(const std::vector<Given>& given, Name id) { return FindGiven(given, id) != nullptr; }
+
+// The spacing levels are the program's own gaps, and Farnsworth stretches those of standard
+// timing, so each goes with its timing only.
+void SettleTiming(const Options& options, const std::vector<Given>& given) {
+    const console::SoundSettings& sound = options.Sound;
+    const bool levels = IsGiven(given, Name::Spacing) || IsGiven(given, Name::GroupSpacing);
+    const bool farnsworth = IsGiven(given, Name::Farnsworth);
+    if (farnsworth && levels) {
+        Refuse("--farnsworth goes with standard timing, not with --spacing or --group-spacing");
+    }
+    const bool standard = sound.Timing == console::Timing::Standard;
+    if (standard && levels) {
+        Refuse(std::string(IsGiven(given, Name::Spacing) ? "--spacing" : "--group-spacing") +
+               " sets a gap of the program's own timing: it goes with --timing program");
+    }
+    if (!standard && farnsworth) Refuse("--farnsworth goes with --timing standard");
+    const double characterSpeed = console::CharacterSpeed(sound);
+    if (farnsworth && *sound.EffectiveSpeed > characterSpeed) {
+        Refuse("--farnsworth takes an effective speed up to the character speed, " +
+               SpeedText(characterSpeed) + " words per minute, not " +
+               Quoted(FindGiven(given, Name::Farnsworth)->Value));
     }
 }
 
@@ -291,6 +344,7 @@ Options ParseOptions(int argc, const char* const* argv) {
     if (actions > 1)
         Refuse("only one of --practice, --progress, --render and --render-random at a time");
     CheckFits(options, given);
+    SettleTiming(options, given);
     if (options.Lesson && options.Set)
         Refuse("--practice takes --lesson N or --set CHARS, not both");
     if (options.What == Action::Render || options.What == Action::RenderRandom) {
@@ -378,6 +432,14 @@ std::string HelpText() {
            range(Name::Speed) +
            " words per minute (default 21.84,\n"
            "                     one clock tick to a dot)\n"
+           "  --timing TIMING    standard: International Morse, a dash of three dots, three\n"
+           "                     between characters and seven between words; program: the\n"
+           "                     trainer's own rhythm (the default)\n"
+           "  --farnsworth WPM   the effective speed in standard timing, " +
+           range(Name::Farnsworth) +
+           " words per\n"
+           "                     minute and at most --speed: only the gaps between characters\n"
+           "                     and words stretch to it\n"
            "\n"
            "Environment:\n"
            "  VEKMC1_AUDIO    auto (default), none, or wav:PATH to also record the sound\n"

@@ -13,10 +13,14 @@ namespace render {
 // What the trainer's modes play, sent as they send it, without their screens.
 
 // The file reader's text, by its line rules: each character's code and then the character gap,
-// the fixed silence at a blank; no page breaks. Needs a console session.
+// the fixed silence at a blank; no page breaks. In standard timing the text is sent as on the
+// air instead: its letters, figures, marks and prosigns (<AR> <BT> <KN> <SK>, in either case)
+// in their codes, each run of blanks and line ends one word gap, and what has no code left
+// out. Needs a console session.
 void SoundText(console::TextFile& file);
 
-// The random-characters screen's groups of five, drawn from the whole set.
+// The random-characters screen's groups of five, drawn from the whole set; in standard timing
+// the marks in the set sound too.
 class RandomGroups {
 public:
     RandomGroups(std::int64_t count, std::string characterSet, console::Random& random);

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <iterator>
+#include <optional>
+#include <vector>
 
+#include "console/sound_settings.h"
 #include "morse/code_table.h"
 #include "morse/sender.h"
+#include "morse/standard_timing.h"
 #include "shell/settings.h"
 #include "shell/traps.h"
 #include "support/scripted_console.h"
@@ -121,6 +126,149 @@ TEST(SenderTest, TwoF9PressesDuringOneWaitCountOnce) {
     EXPECT_THROW(morse::SendMorse(text, 1.0f), shell::MenuReturn);
     EXPECT_EQ(run.Send("E"), "E");
     EXPECT_EQ(run.tone.Timeline(), "950x4 0x1 950x4 950x1 0x1 0x0.5");
+}
+
+using Characters = morse::Sender::Characters;
+
+console::SoundSettings StandardSound(std::optional<double> speed = std::nullopt,
+                                     std::optional<double> effective = std::nullopt) {
+    console::SoundSettings sound;
+    sound.Timing = console::Timing::Standard;
+    sound.Speed = speed;
+    sound.EffectiveSpeed = effective;
+    return sound;
+}
+
+// What the sender queues for the sendings, then a half-tick marker. The scripted console keeps
+// a tick of 1/18.2 s whatever the speed, so the timeline reads in units of the speed.
+struct StandardRun : SenderRun {
+    std::string Sound(const std::vector<morse::Sending>& sendings,
+                      const console::SoundSettings& sound,
+                      Characters characters = Characters::LettersAndFigures) {
+        morse::Sender sender(sound, characters);
+        for (const morse::Sending& sending : sendings) sender.Send(sending);
+        console::PlayNote(0, ClockTick(0.5f));
+        EXPECT_THROW(console::AwaitKey(), ScriptExhausted);
+        return tone.Timeline();
+    }
+};
+
+std::vector<morse::Sending> Word(const std::string& text, morse::Pause after) {
+    std::vector<morse::Sending> sendings;
+    for (const char character : text) sendings.push_back({std::string(1, character)});
+    sendings.push_back({{}, after});
+    return sendings;
+}
+
+// A dash of three units, one between elements, three between characters and seven between
+// words or groups, whatever the menu's spacing levels say; the screens' sender keeps to
+// letters and figures, the sender of copy on the air has the marks and the end-of-work key.
+TEST(SenderTest, StandardTimingTimelines) {
+    struct Case {
+        std::string Name;
+        std::vector<morse::Sending> Sendings;
+        Characters Sounding;
+        std::string Timeline;
+    };
+    const Case cases[] = {
+        {"a dot", {{"e"}}, Characters::LettersAndFigures, "950x1 0x1 0x2 0x0.5"},
+        {"a dash", {{"T"}}, Characters::LettersAndFigures, "950x3 0x1 0x2 0x0.5"},
+        {"a word", Word("AN", morse::Pause::Word), Characters::LettersAndFigures,
+         "950x1 0x1 950x3 0x1 0x2 950x3 0x1 950x1 0x1 0x2 0x4 0x0.5"},
+        {"a group", Word("M", morse::Pause::Group), Characters::LettersAndFigures,
+         "950x3 0x1 950x3 0x1 0x2 0x4 0x0.5"},
+        {"a mark on a screen", {{"."}}, Characters::LettersAndFigures, "0x2 0x0.5"},
+        {"a mark on the air",
+         {{","}},
+         Characters::OfTheAir,
+         "950x3 0x1 950x3 0x1 950x1 0x1 950x1 0x1 950x3 0x1 950x3 0x1 0x2 0x0.5"},
+        {"the end of work",
+         {{"<"}},
+         Characters::OfTheAir,
+         "950x1 0x1 950x1 0x1 950x1 0x1 950x3 0x1 950x1 0x1 950x3 0x1 0x2 0x0.5"},
+        {"two signs at once", {{"AB"}}, Characters::OfTheAir, "0x2 0x0.5"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        StandardRun run;
+        shell::SetCharacterSpacing(5);
+        shell::SetGroupSpacing(1);
+        EXPECT_EQ(run.Sound(test.Sendings, StandardSound(), test.Sounding), test.Timeline);
+    }
+}
+
+// PARIS with its word gap is 50 units, so at a character speed c it is a word in 60/c seconds,
+// and with Farnsworth spacing in 60/s seconds at the effective speed s. The elements keep the
+// character speed and the stretch goes to the gaps as the ARRL's formula spreads it: 3ta/19
+// between characters and 7ta/19 between words, ta = (60c - 37.2s)/(sc) seconds.
+TEST(SenderTest, FarnsworthStretchesOnlyTheGapsByTheFormula) {
+    struct Case {
+        double Character;
+        std::optional<double> Effective;
+    };
+    const Case cases[] = {{20, std::nullopt}, {20, 20}, {20, 15}, {20, 10},  {18, 5},
+                          {40, 13},           {5, 5},   {100, 5}, {25, 12.5}};
+    constexpr double FramesPerTick = FakeTone::SampleRate * 5.0 / 91.0;
+    for (const Case& test : cases) {
+        const double c = test.Character;
+        const double s = test.Effective.value_or(c);
+        SCOPED_TRACE(std::to_string(c) + "/" + std::to_string(s));
+        StandardRun run;
+        const std::vector<morse::Sending> word = Word("PARIS", morse::Pause::Word);
+        std::vector<morse::Sending> words = word;
+        words.insert(words.end(), word.begin(), word.end());
+        run.Sound(words, StandardSound(c, test.Effective));
+        // Units of the speed are ticks here; a unit lasts 1.2/c s.
+        const auto seconds = [&](std::int64_t frames) {
+            return static_cast<double>(frames) / FramesPerTick * 1.2 / c;
+        };
+        const double oneFrame = seconds(1);
+        const auto& heard = run.tone.Notes();
+        std::vector<FakeTone::Heard> tones;
+        for (const FakeTone::Heard& note : heard) {
+            if (note.Frequency != 0) tones.push_back(note);
+        }
+        ASSERT_EQ(tones.size(), 2u * 14u);  // .--. .- .-. .. ...
+        const auto gapAfter = [&](std::size_t tone) {
+            return seconds(tones[tone + 1].Start - tones[tone].Start - tones[tone].Frames);
+        };
+        const double ta = (60 * c - 37.2 * s) / (s * c);
+        EXPECT_NEAR(seconds(tones[0].Frames), 1.2 / c, oneFrame);      // the dot of P
+        EXPECT_NEAR(seconds(tones[1].Frames), 3 * 1.2 / c, oneFrame);  // its dash
+        EXPECT_NEAR(gapAfter(0), 1.2 / c, oneFrame);                   // within P
+        EXPECT_NEAR(gapAfter(3), 3 * ta / 19, oneFrame);               // P to A
+        EXPECT_NEAR(gapAfter(13), 7 * ta / 19, oneFrame);              // S to P
+        EXPECT_NEAR(seconds(tones[14].Start - tones[0].Start), 60 / s, oneFrame);
+    }
+}
+
+// At 20/10 no Farnsworth gap is a whole number of units, nor exact as a ClockTick: queued note
+// by note, the same small rounding would come back at every gap and carry each word a little
+// further off, five samples in the 1000 words of this hour and a half of PARIS. Every word's
+// onset stays on the exact schedule.
+TEST(SenderTest, FarnsworthGapsDoNotDriftOverALongSending) {
+    constexpr double FramesPerTick = FakeTone::SampleRate * 5.0 / 91.0;
+    constexpr int Words = 1000;
+    const double wordTicks = 50.0 * 20.0 / 10.0;
+    StandardRun run;
+    std::vector<morse::Sending> words;
+    for (int k = 0; k < Words; ++k) {
+        const auto word = Word("PARIS", morse::Pause::Word);
+        words.insert(words.end(), word.begin(), word.end());
+    }
+    run.Sound(words, StandardSound(20, 10));
+    std::vector<std::int64_t> onsets;  // of each P
+    std::size_t tones = 0;
+    for (const FakeTone::Heard& note : run.tone.Notes()) {
+        if (note.Frequency != 0 && tones++ % 14 == 0) onsets.push_back(note.Start);
+    }
+    ASSERT_EQ(onsets.size(), static_cast<std::size_t>(Words));
+    double worst = 0;
+    for (int k = 0; k < Words; ++k) {
+        const double expected = k * wordTicks * FramesPerTick;
+        worst = std::max(worst, std::abs(static_cast<double>(onsets[k] - onsets[0]) - expected));
+    }
+    EXPECT_LE(worst, 1.0);
 }
 
 }  // namespace

@@ -67,6 +67,32 @@ TEST(SignsTest, ATextSoundsAsItsLettersFiguresMarksAndProsigns) {
     }
 }
 
+// A text that is a piece of a longer one says whether a blank parts it from what comes before
+// and after, which its sounds alone cannot show; what has no code does not hide a blank.
+TEST(SignsTest, APieceOfATextSaysWhetherABlankPartsItFromTheNext) {
+    struct Case {
+        std::string Text;
+        bool Before;
+        bool After;
+    };
+    const Case cases[] = {
+        {"A", false, false},
+        {" A", true, false},
+        {"A\t", false, true},
+        {"\u00A0A B\u3000", true, true},
+        {"\u00E9 A \u00E9", true, true},
+        {" ", true, true},
+        {"", false, false},
+        {"<HH>", false, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Text);
+        const morse::SoundedText sounded = SoundsOfText(test.Text);
+        EXPECT_EQ(sounded.BlankBefore, test.Before);
+        EXPECT_EQ(sounded.BlankAfter, test.After);
+    }
+}
+
 TEST(SignsTest, TheScreenShowsTheProsignsByName) {
     EXPECT_EQ(TextOfSounds("CQ DE K1ABC +"), "CQ DE K1ABC <AR>");
     EXPECT_EQ(TextOfSounds("K1ABC( <"), "K1ABC<KN> <SK>");

@@ -208,6 +208,71 @@ TEST(CommandLineTest, RefusalsNameTheValidForm) {
     }
 }
 
+// Standard timing and its Farnsworth spacing on every screen and in renders; the spacing
+// levels are the program's own gaps, and Farnsworth cannot reach above the character speed,
+// which without --speed is a dot to a tick, 21.84 words per minute.
+TEST(CommandLineTest, TimingAndFarnsworthGoWithTheirOwnGapsOnly) {
+    using console::Timing;
+    struct Taken {
+        std::vector<const char*> Words;
+        Timing Expected;
+        std::optional<double> Effective;
+    };
+    const Taken taken[] = {
+        {{}, Timing::Program, {}},
+        {{"--timing", "program"}, Timing::Program, {}},
+        {{"--timing=standard"}, Timing::Standard, {}},
+        {{"--timing", "standard", "--farnsworth", "21.84"}, Timing::Standard, 21.84},
+        {{"--render", "a", "-o", "a.wav", "--timing", "standard", "--speed", "20", "--farnsworth",
+          "10"},
+         Timing::Standard,
+         10},
+        {{"--render-random", "9", "-o", "a.wav", "--spacing", "2", "--timing", "program"},
+         Timing::Program,
+         {}},
+    };
+    for (const Taken& test : taken) {
+        SCOPED_TRACE(test.Words.empty() ? "" : test.Words.back());
+        ASSERT_EQ(Refusal(test.Words), "");
+        const program::Options options = Parse(test.Words);
+        EXPECT_EQ(options.Sound.Timing, test.Expected);
+        EXPECT_EQ(options.Sound.EffectiveSpeed, test.Effective);
+    }
+    struct Refused {
+        std::vector<const char*> Words;
+        std::string Says;  // the whole line
+    };
+    const std::string above =
+        "vekmc1: --farnsworth takes an effective speed up to the character speed, ";
+    const Refused refused[] = {
+        {{"--timing", "Standard"}, "vekmc1: --timing takes standard or program, not 'Standard'"},
+        {{"--timing="}, "vekmc1: --timing takes standard or program, not ''"},
+        {{"--timing", "standard", "--farnsworth", "22"},
+         above + "21.84 words per minute, not '22'"},
+        {{"--timing", "standard", "--speed", "12", "--farnsworth=12.5"},
+         above + "12 words per minute, not '12.5'"},
+        {{"--timing", "standard", "--farnsworth", "4"},
+         "vekmc1: --farnsworth takes words per minute from 5 to 100, not '4'"},
+        {{"--farnsworth", "10"}, "vekmc1: --farnsworth goes with --timing standard"},
+        {{"--timing", "program", "--farnsworth", "10"},
+         "vekmc1: --farnsworth goes with --timing standard"},
+        {{"--render", "a", "-o", "a.wav", "--timing", "standard", "--farnsworth", "10",
+          "--group-spacing", "2"},
+         "vekmc1: --farnsworth goes with standard timing, not with --spacing or --group-spacing"},
+        {{"--render", "a", "-o", "a.wav", "--timing", "standard", "--spacing", "2"},
+         "vekmc1: --spacing sets a gap of the program's own timing: it goes with --timing "
+         "program"},
+        {{"--timing", "standard", "--timing", "standard"},
+         "vekmc1: --timing is given more than once"},
+        {{"--progress", "--timing", "standard"},
+         "vekmc1: --timing goes with the trainer, --render or --render-random"},
+    };
+    for (const Refused& test : refused) {
+        SCOPED_TRACE(test.Says);
+        EXPECT_EQ(Refusal(test.Words), test.Says + " (see vekmc1 --help)");
+    }
+}
+
 // Regression: a repeated option took the last value without a word, a set character that does
 // not sound was dropped, and "-o" outside a render started the trainer with the set "-O X.WAV".
 // Each is now one line naming the option or the character, and exit status 2.
@@ -264,6 +329,7 @@ TEST(CommandLineTest, TheHelpNamesTheRangesAndDefaultsTheOptionsTake) {
         {{}, "--pitch", true, 950, [](const auto& o) { return o.Sound.Pitch; }},
         {{}, "--volume", true, 100, [](const auto& o) { return o.Sound.Volume; }},
         {{}, "--speed", true, {}, {}},
+        {{}, "--farnsworth", true, {}, {}},
     };
     const std::string help = program::HelpText();
     for (const Case& test : cases) {
