@@ -27,7 +27,7 @@ TEST_PACKAGES := libgtest-dev libgmock-dev tmux clang-format
 # The benchmarks' sound server, and the peers they measure vekmc1 against: cw, cwcp and qrq
 # for the live sound, ebook2cw for the rendered files.
 BENCH_PACKAGES := libbenchmark-dev tmux pulseaudio pulseaudio-utils alsa-utils libasound2-plugins \
-                  python3 cw cwcp qrq ebook2cw
+                  python3 time cw cwcp qrq ebook2cw
 # The package builds and runs the unit tests too, unless DEB_BUILD_OPTIONS holds nocheck.
 DEB_PACKAGES := dpkg-dev debhelper fakeroot lintian libgtest-dev libgmock-dev
 FUZZ_PACKAGES := clang libgtest-dev

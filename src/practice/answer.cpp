@@ -29,7 +29,9 @@ void EchoStep() {
         ~Reset() { g_inEcho = false; }
     } reset;
     shell::PollEvents();
-    for (std::string key = console::PollKey(); !key.empty(); key = console::PollKey()) {
+    while (!g_echoing->Ended()) {
+        const std::string key = console::PollKey();
+        if (key.empty()) break;
         g_echoing->Take(key);
     }
 }
@@ -40,23 +42,26 @@ Answer::Answer(int row, int column, std::size_t length)
     : m_row(row), m_column(column), m_length(length) {}
 
 void Answer::Take(const std::string& key) {
-    if (m_done || key.size() != 1) return;
+    if (m_ended || key.size() != 1) return;
     const std::string typed = shell::UpperCase(key);
     const int column = m_column + static_cast<int>(m_text.size());
     if (typed[0] == console::Enter) {
-        m_done = true;
+        m_ended = true;
     } else if (typed[0] == console::Backspace) {
         if (m_text.empty()) return;
         m_text.pop_back();
         console::MoveCursor(m_row, column - 1);
         console::WriteText(" ");
         console::MoveCursor(m_row, column - 1);
-    } else if (morse::LookUp(typed)) {
+    } else if (morse::LookUp(typed) && m_text.size() < Room()) {
         m_text += typed;
         console::MoveCursor(m_row, column);
         console::WriteText(typed);
-        m_done = m_text.size() >= m_length;
     }
+}
+
+void Answer::ShowCursor() const {
+    console::MoveCursor(m_row, m_column + static_cast<int>(m_text.size()), 1);
 }
 
 ScopedEcho::ScopedEcho(Answer& answer) {

@@ -14,6 +14,10 @@ namespace practice {
 namespace {
 
 constexpr std::string_view CheckField = " check=";
+// Longer than any line the program writes (36 characters and every confusion among them, each
+// with a count of ten digits, come to about 21 KB), so that a line without an end, or a file
+// of no lines at all, is never held whole.
+constexpr std::size_t LongestLine = 64 * 1024;
 
 // FNV-1a: cheap, and any torn or edited line changes it.
 std::uint32_t Checksum(std::string_view text) {
@@ -132,10 +136,6 @@ bool ReadsAsTime(std::string_view text) {
 
 }  // namespace
 
-bool Passed(int right, int sent) {
-    return sent >= FewestToPass && static_cast<long long>(right) * 10 >= sent * 9LL;
-}
-
 bool Passed(const SessionRecord& record) {
     return Passed(record.Score.Right(), record.Score.Sent());
 }
@@ -233,57 +233,106 @@ std::optional<SessionRecord> ParseRecord(std::string_view line) {
     return record;
 }
 
-History ParseHistory(std::string_view text) {
-    History history;
-    bool first = true;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        const bool header = first && line == ProgressHeader;
-        first = false;
-        if (header || line.empty()) continue;
-        if (std::optional<SessionRecord> record = ParseRecord(line)) {
-            history.Sessions.push_back(std::move(*record));
-        } else {
-            ++history.UnreadableLines;
-        }
-    }
-    return history;
+int LessonReachedAfter(int reached, const SessionRecord& record) {
+    if (record.Lesson == 0 || !Passed(record)) return reached;
+    return std::max(reached, std::min(record.Lesson + 1, LastLesson));
 }
 
-int LessonReached(const History& history) {
-    for (auto session = history.Sessions.rbegin(); session != history.Sessions.rend(); ++session) {
-        if (session->Lesson == 0) continue;
-        return Passed(*session) ? std::min(session->Lesson + 1, LastLesson) : session->Lesson;
-    }
-    return FirstLesson;
+History::History(const std::vector<SessionRecord>& records, int unreadableLines)
+    : m_unreadableLines(unreadableLines) {
+    for (const SessionRecord& record : records) Add(record);
 }
 
-std::vector<CharacterAccuracy> RecentScores(const History& history, int attempts) {
-    std::array<RecentScore, 256> scores{};
-    std::array<bool, 256> seen{};
-    std::string order;
-    for (auto session = history.Sessions.rbegin(); session != history.Sessions.rend(); ++session) {
-        for (const auto& [character, counts] : session->Score.Characters) {
-            const auto index = static_cast<unsigned char>(character);
-            RecentScore& score = scores[index];
-            if (!seen[index]) {
-                seen[index] = true;
-                order += character;
-            }
-            const double room = attempts - score.Attempts;
-            if (room <= 0) continue;
-            const double share = std::min(1.0, room / counts.Sent);
-            score.Attempts += counts.Sent * share;
-            score.Right += counts.Right * share;
+void History::Add(SessionRecord record) {
+    const long long number = m_sessions++;
+    m_seconds += record.Seconds;
+    m_reached = LessonReachedAfter(m_reached, record);
+    for (const auto& [character, counts] : record.Score.Characters) {
+        Attempts& attempts = m_attempts[static_cast<unsigned char>(character)];
+        attempts.Sessions.push_back({counts.Sent, counts.Right});
+        attempts.Sent += counts.Sent;
+        attempts.LastSession = number;
+        // The oldest session counts no more once the newer ones hold enough attempts.
+        while (attempts.Sent - attempts.Sessions.front().Sent >= RecentAttempts) {
+            attempts.Sent -= attempts.Sessions.front().Sent;
+            attempts.Sessions.pop_front();
         }
     }
+    m_latest.push_back(std::move(record));
+    if (m_latest.size() > LatestSessions) m_latest.pop_front();
+}
+
+std::vector<CharacterAccuracy> History::RecentScores() const {
     std::vector<CharacterAccuracy> list;
-    for (const char character : order) {
-        list.push_back({character, scores[static_cast<unsigned char>(character)]});
+    for (int index = 0; index < 256; ++index) {
+        const Attempts& attempts = m_attempts[static_cast<std::size_t>(index)];
+        if (attempts.Sessions.empty()) continue;
+        RecentScore score;
+        for (auto session = attempts.Sessions.rbegin(); session != attempts.Sessions.rend();
+             ++session) {
+            const double room = RecentAttempts - score.Attempts;
+            const double share = std::min(1.0, room / session->Sent);
+            score.Attempts += session->Sent * share;
+            score.Right += session->Right * share;
+        }
+        list.push_back({static_cast<char>(index), score});
     }
+    // The most recently practised first; those of one session in the order of the characters.
+    std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) {
+        return m_attempts[static_cast<unsigned char>(a.Character)].LastSession >
+               m_attempts[static_cast<unsigned char>(b.Character)].LastSession;
+    });
     return list;
+}
+
+void HistoryReader::Take(std::string_view piece) {
+    while (!piece.empty()) {
+        const std::size_t end = piece.find('\n');
+        const std::string_view part = piece.substr(0, end);
+        if (!m_overlong && m_line.size() + part.size() > LongestLine) {
+            m_overlong = true;
+            m_line.clear();
+        }
+        if (!m_overlong) m_line += part;
+        if (end == std::string_view::npos) return;
+        piece.remove_prefix(end + 1);
+        if (m_overlong) {
+            m_history.AddUnreadableLine();
+            m_overlong = false;
+            m_first = false;
+        } else {
+            TakeLine(m_line);
+        }
+        m_line.clear();
+    }
+}
+
+History HistoryReader::Finish() {
+    if (m_overlong) {
+        m_history.AddUnreadableLine();
+    } else if (!m_line.empty()) {
+        TakeLine(m_line);
+    }
+    m_line.clear();
+    m_overlong = false;
+    return std::move(m_history);
+}
+
+void HistoryReader::TakeLine(std::string_view line) {
+    const bool header = m_first && line == ProgressHeader;
+    m_first = false;
+    if (header || line.empty()) return;
+    if (std::optional<SessionRecord> record = ParseRecord(line)) {
+        m_history.Add(std::move(*record));
+    } else {
+        m_history.AddUnreadableLine();
+    }
+}
+
+History ParseHistory(std::string_view text) {
+    HistoryReader reader;
+    reader.Take(text);
+    return reader.Finish();
 }
 
 }  // namespace practice

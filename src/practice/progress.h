@@ -1,10 +1,14 @@
 #pragma once
 
+#include <array>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "practice/koch.h"
+#include "practice/pass_mark.h"
 #include "practice/scoring.h"
 
 namespace practice {
@@ -22,9 +26,6 @@ struct SessionRecord {
     Tally Score;
 };
 
-// A session passes at 90% or better over at least 25 characters.
-inline constexpr int FewestToPass = 25;
-bool Passed(int right, int sent);
 bool Passed(const SessionRecord& record);
 
 // The line, its line end included. It ends with a check over the rest, so that a line cut
@@ -39,18 +40,10 @@ std::string CheckedLine(std::string_view body);
 // The body of a line whose check holds; nothing for one torn or edited.
 std::optional<std::string_view> CheckedBody(std::string_view line);
 
-struct History {
-    std::vector<SessionRecord> Sessions;  // oldest first, as the file keeps them
-    int UnreadableLines = 0;              // skipped: torn, edited or foreign
-};
-
-// Every line but the header is read on its own; a line that cannot be read is counted and
-// the rest still count.
-History ParseHistory(std::string_view text);
-
-// Where the next session without a lesson chosen starts: the lesson of the latest lesson
-// session, or the one after it when that session passed; lesson 1 before any.
-int LessonReached(const History& history);
+// Where the next session without a lesson chosen starts, after this one: the lesson after the
+// highest one passed, lesson 1 before any. A review of an earlier lesson never lowers it, and
+// an attempt at a later one raises it only when passed.
+int LessonReachedAfter(int reached, const SessionRecord& record);
 
 // A character's score over its last attempts, newest sessions first. The session that goes
 // past the limit counts in proportion, as its attempts are not kept in order.
@@ -60,12 +53,78 @@ struct RecentScore {
 };
 inline constexpr int RecentAttempts = 200;
 
-// Every character the history has attempts of, with its recent score, the most recently
-// practised first.
 struct CharacterAccuracy {
     char Character;
     RecentScore Score;
 };
-std::vector<CharacterAccuracy> RecentScores(const History& history, int attempts = RecentAttempts);
+
+// The sessions that the report's chart and confusions show.
+inline constexpr std::size_t LatestSessions = 30;
+
+// What the figures need of the sessions kept, in memory that does not grow with their number:
+// the totals, the latest sessions whole, and each character's latest attempts. Sessions are
+// added oldest first, as the file keeps them.
+class History {
+public:
+    History() = default;
+    explicit History(const std::vector<SessionRecord>& records, int unreadableLines = 0);
+
+    void Add(SessionRecord record);
+    void AddUnreadableLine() { ++m_unreadableLines; }
+
+    long long Sessions() const { return m_sessions; }
+    double Seconds() const { return m_seconds; }
+    int LessonReached() const { return m_reached; }
+    int UnreadableLines() const { return m_unreadableLines; }  // skipped: torn, edited or foreign
+    // At most LatestSessions, oldest first.
+    const std::deque<SessionRecord>& Latest() const { return m_latest; }
+    // Every character the history has attempts of, with its score over its last
+    // RecentAttempts, the most recently practised first.
+    std::vector<CharacterAccuracy> RecentScores() const;
+
+private:
+    struct SessionAttempts {
+        int Sent;
+        int Right;
+    };
+    // A character's attempts in the sessions that can still count, newest last: no more than
+    // the last RecentAttempts need, the oldest of them counting in part.
+    struct Attempts {
+        std::deque<SessionAttempts> Sessions;
+        long long Sent = 0;
+        long long LastSession = -1;
+    };
+
+    long long m_sessions = 0;
+    double m_seconds = 0;
+    int m_reached = FirstLesson;
+    int m_unreadableLines = 0;
+    std::deque<SessionRecord> m_latest;
+    std::array<Attempts, 256> m_attempts{};
+};
+
+// The text of a progress file, read a piece at a time: every line but the header is read on
+// its own, and a line that cannot be read is counted while the rest still count. At most one
+// line is held, and a line longer than any session line is skipped without being kept whole.
+class HistoryReader {
+public:
+    void Take(std::string_view piece);
+    History Finish();
+
+private:
+    void TakeLine(std::string_view line);
+
+    History m_history;
+    std::string m_line;
+    bool m_overlong = false;
+    bool m_first = true;
+};
+History ParseHistory(std::string_view text);
+
+// For the callers that ask of a history as a whole.
+inline int LessonReached(const History& history) { return history.LessonReached(); }
+inline std::vector<CharacterAccuracy> RecentScores(const History& history) {
+    return history.RecentScores();
+}
 
 }  // namespace practice

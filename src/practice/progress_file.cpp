@@ -7,16 +7,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console/descriptor.h"
+#include "console/printable.h"
 
 namespace practice {
 
 namespace {
 
 using console::Descriptor;
-
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 std::string Reason(std::string_view what, const std::filesystem::path& path, int error) {
     return std::string(what) + " " + Quoted(path) + ": " + std::strerror(error);
@@ -45,12 +45,18 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+std::string Quoted(const std::filesystem::path& path) {
+    return "'" + console::Printable(path.string()) + "'";
+}
+
 std::filesystem::path ProgressFolderFrom(const char* state, const char* stateHome,
                                          const char* home) {
     if (Given(state)) return state;
     // A relative XDG_STATE_HOME is to be ignored, as the base directory rules say.
     if (Given(stateHome) && *stateHome == '/') return std::filesystem::path(stateHome) / "vekmc1";
-    if (Given(home)) return std::filesystem::path(home) / ".local" / "state" / "vekmc1";
+    // A relative HOME likewise, or the file would go wherever the program was started.
+    if (Given(home) && *home == '/')
+        return std::filesystem::path(home) / ".local" / "state" / "vekmc1";
     return {};
 }
 
@@ -74,24 +80,26 @@ ReadProgress ReadProgressFile(const std::filesystem::path& file) {
         return result;
     }
     result.Found = true;
-    std::string text;
-    char block[1 << 16];
+    // Read as it comes, a block at a time: however long the file, only the block, a line and
+    // what the figures keep are held.
+    HistoryReader reader;
+    std::vector<char> block(1 << 16);
     for (;;) {
-        const ssize_t count = ::read(descriptor.Get(), block, sizeof block);
+        const ssize_t count = ::read(descriptor.Get(), block.data(), block.size());
         if (count == 0) break;
         if (count < 0) {
             if (errno == EINTR) continue;
             result.Problem = Reason("cannot read", file, errno);
             return result;
         }
-        text.append(block, static_cast<std::size_t>(count));
+        reader.Take(std::string_view(block.data(), static_cast<std::size_t>(count)));
     }
-    result.Sessions = ParseHistory(text);
+    result.Kept = reader.Finish();
     return result;
 }
 
 std::string AppendProgressLine(const std::filesystem::path& folder, std::string_view line) {
-    if (folder.empty()) return "there is no home folder to keep it in (set VEKMC1_STATE)";
+    if (folder.empty()) return "there is no home folder (" + std::string(NoHome) + ")";
     if (std::string problem = MakeFolders(folder); !problem.empty()) return problem;
     const std::filesystem::path file = ProgressFile(folder);
     Descriptor descriptor(

@@ -9,15 +9,18 @@
 namespace practice {
 
 // The folder the progress is kept in: VEKMC1_STATE, else $XDG_STATE_HOME/vekmc1, else
-// ~/.local/state/vekmc1. Empty when none of them can be worked out (no home folder).
+// ~/.local/state/vekmc1; a relative XDG_STATE_HOME or HOME is ignored. Empty when none of them
+// can be worked out (no home folder).
 std::filesystem::path ProgressFolderFrom(const char* state, const char* stateHome,
                                          const char* home);
 std::filesystem::path ProgressFolder();  // from the environment
+// Why there is no folder, for the line that says so; short enough for the results screen.
+inline constexpr std::string_view NoHome = "HOME unset or relative; set VEKMC1_STATE";
 std::filesystem::path ProgressFile(const std::filesystem::path& folder);
 
 struct ReadProgress {
     bool Found = false;   // the file exists
-    History Sessions;     // what could be read of it
+    History Kept;         // what could be read of it
     std::string Problem;  // why it could not be read at all; empty when it could
 };
 ReadProgress ReadProgressFile(const std::filesystem::path& file);
@@ -27,6 +30,10 @@ ReadProgress ReadProgressFile(const std::filesystem::path& file);
 // a line of its own. Makes the folder (and the header, for a new file) as needed. Gives the
 // reason when the line was not kept, empty when it was.
 std::string AppendProgressLine(const std::filesystem::path& folder, std::string_view line);
+
+// A path for a message, in quotes, its control characters escaped so that they cannot act on
+// the terminal the message is printed on.
+std::string Quoted(const std::filesystem::path& path);
 
 // "1 line of 'FILE' could not be read and was skipped", for the note after a session.
 std::string UnreadableNote(const std::filesystem::path& file, int lines);

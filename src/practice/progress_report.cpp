@@ -7,15 +7,23 @@
 #include <vector>
 
 #include "practice/koch.h"
+#include "practice/pass_mark.h"
 #include "practice/progress_file.h"
 
 namespace practice {
 
 namespace {
 
-constexpr std::size_t ChartSessions = 30;
-constexpr int ChartBands = 9;  // 0% to 90%, a row to each 10%, under the one above 90%
+constexpr std::size_t ChartSessions = LatestSessions;
+// A row to each 10% up to the pass mark, under the one above it.
+static_assert(PassMarkPercent % 10 == 0 && PassMarkPercent < 100);
+constexpr int ChartBands = PassMarkPercent / 10;
 constexpr int CharacterBarCells = 20;
+// What a row takes beside its sessions or its bar: the chart's line row has its label, axis and
+// " pass" around two columns a session; a character's row its letter, the figures and counts.
+constexpr int ChartFrame = 13;
+constexpr int CharacterRowFrame = 24;
+constexpr int FewestBarCells = 4;
 constexpr std::size_t ConfusionsShown = 5;
 
 // The eighths of a cell, from none to full, bottom up and left to right.
@@ -45,14 +53,42 @@ public:
     void Plain() { Colour("\x1b[0m"); }
     void Heading(std::string_view text) {
         Colour("\x1b[1m");
-        m_out += text;
+        m_out += Wrapped(text);
         Plain();
         m_out += '\n';
     }
+    // A sentence, broken at blanks to the terminal's width rather than by the terminal
+    // mid-word.
+    void Prose(std::string_view text) { Line(Wrapped(text)); }
     bool Unicode() const { return m_style.Unicode; }
+    bool Coloured() const { return m_style.Colour; }
+    // On a narrow terminal, the latest sessions that fit, and bars that fit; a line that wraps
+    // would break the chart up.
+    std::size_t SessionsThatFit() const {
+        if (m_style.Columns <= 0) return ChartSessions;
+        return std::clamp<std::size_t>(
+            static_cast<std::size_t>(std::max(m_style.Columns - ChartFrame, 0)) / 2, 1,
+            ChartSessions);
+    }
+    int BarCells() const {
+        if (m_style.Columns <= 0) return CharacterBarCells;
+        return std::clamp(m_style.Columns - CharacterRowFrame, FewestBarCells, CharacterBarCells);
+    }
     std::string Take() { return std::move(m_out); }
 
 private:
+    std::string Wrapped(std::string_view text) const {
+        const auto width = static_cast<std::size_t>(m_style.Columns);
+        std::string wrapped;
+        while (width > 0 && text.size() > width) {
+            const std::size_t blank = text.rfind(' ', width);
+            if (blank == std::string_view::npos || blank == 0) break;
+            wrapped.append(text.substr(0, blank)).append("\n");
+            text.remove_prefix(blank + 1);
+        }
+        return wrapped.append(text);
+    }
+
     ReportStyle m_style;
     std::string m_out;
 };
@@ -82,28 +118,35 @@ std::string Right(std::string text, std::size_t width) {
 
 void WriteSummary(Writer& out, const History& history) {
     const int lesson = LessonReached(history);
-    out.Line("Lesson reached: " + std::to_string(lesson) + " of " + std::to_string(LastLesson) +
-             " (" + std::string(LessonCharacters(lesson)) + ")");
-    double seconds = 0;
-    for (const SessionRecord& session : history.Sessions) seconds += session.Seconds;
-    const std::size_t count = history.Sessions.size();
-    out.Line("Sessions: " + std::to_string(count) + ", practice time " + Duration(seconds));
-    const SessionRecord& last = history.Sessions.back();
+    out.Prose("Lesson reached: " + std::to_string(lesson) + " of " + std::to_string(LastLesson) +
+              " (" + std::string(LessonCharacters(lesson)) + ")");
+    out.Prose("Sessions: " + std::to_string(history.Sessions()) + ", practice time " +
+              Duration(history.Seconds()));
+    const SessionRecord& last = history.Latest().back();
     char speed[32];
     std::snprintf(speed, sizeof speed, "%.0f", last.WordsPerMinute);
-    out.Line("Last session: " + last.StartedAt.substr(0, 16) + ", " +
-             (last.Lesson > 0 ? "lesson " + std::to_string(last.Lesson) : "set " + last.Set) +
-             ", " + std::to_string(static_cast<int>(Accuracy(last))) + "% at " + speed +
-             " words per minute");
+    out.Prose("Last session: " + last.StartedAt.substr(0, 16) + ", " +
+              (last.Lesson > 0 ? "lesson " + std::to_string(last.Lesson) : "set " + last.Set) +
+              ", " + std::to_string(static_cast<int>(Accuracy(last))) + "% at " + speed +
+              " words per minute");
 }
 
-// One bar per session, oldest on the left: a row above the 90% line, the line itself, and a
+// Without colour, a pass and a fail look alike: a + under each session that passed, on a row
+// labelled as the others are.
+void WritePassMarks(Writer& out, const std::vector<const SessionRecord*>& sessions) {
+    std::string marks = "pass   ";
+    for (const SessionRecord* session : sessions) marks += Passed(*session) ? "+ " : "  ";
+    marks.erase(marks.find_last_not_of(' ') + 1);
+    out.Line(marks);
+}
+
+// One bar per session, oldest on the left: a row above the pass mark's line, the line itself, and a
 // row to each 10% below it, the top of each bar in eighths of a row.
 void WriteChart(Writer& out, const History& history) {
-    const std::size_t shown = std::min(ChartSessions, history.Sessions.size());
-    const auto first = history.Sessions.end() - static_cast<std::ptrdiff_t>(shown);
+    const std::size_t shown = std::min(out.SessionsThatFit(), history.Latest().size());
+    const auto first = history.Latest().end() - static_cast<std::ptrdiff_t>(shown);
     std::vector<const SessionRecord*> sessions;
-    for (auto session = first; session != history.Sessions.end(); ++session) {
+    for (auto session = first; session != history.Latest().end(); ++session) {
         sessions.push_back(&*session);
     }
     out.Heading("Accuracy of the last " + std::to_string(shown) +
@@ -126,13 +169,14 @@ void WriteChart(Writer& out, const History& history) {
         for (const SessionRecord* session : sessions) cell(*session, bottom);
         out.Line();
     };
-    row("100% ", 90.0);
+    row("100% ", PassMarkPercent);
     out.Colour(Yellow);
-    out.Text(" 90% ");
+    out.Text(Right(std::to_string(PassMarkPercent) + "% ", 5));
     out.Glyph("┼", '+');
     out.Glyph("─", '-');
     for (const SessionRecord* session : sessions) {
-        if (Accuracy(*session) > 90.0) {
+        // A bar at the pass mark reaches the line, so that it never looks like one below it.
+        if (ReachesPassMark(session->Score.Right(), session->Score.Sent())) {
             out.Colour(Passed(*session) ? Green : Red);
             out.Glyph("█", '#');
             out.Colour(Yellow);
@@ -151,6 +195,7 @@ void WriteChart(Writer& out, const History& history) {
         out.Glyph("─", '-');
     }
     out.Line();
+    if (!out.Coloured()) WritePassMarks(out, sessions);
 }
 
 void WriteCharacters(Writer& out, const History& history) {
@@ -167,18 +212,20 @@ void WriteCharacters(Writer& out, const History& history) {
                 " attempts:");
     for (const CharacterAccuracy& entry : scores) {
         const double fraction = accuracy(entry);
+        const bool reaches = ReachesPassMark(entry.Score.Right, entry.Score.Attempts);
+        const int cells = out.BarCells();
         out.Text("  ");
         out.Text(std::string(1, entry.Character));
         out.Text(out.Unicode() ? "  " : "  [");
-        out.Colour(fraction >= 0.9 ? Green : Red);
+        out.Colour(reaches ? Green : Red);
         if (out.Unicode()) {
-            const long eighths = std::lround(fraction * CharacterBarCells * 8);
-            for (long k = 0; k < CharacterBarCells; ++k) {
+            const long eighths = std::lround(fraction * cells * 8);
+            for (long k = 0; k < cells; ++k) {
                 out.Text(WideningEighths[std::clamp(eighths - k * 8, 0L, 8L)]);
             }
         } else {
-            const long cells = std::lround(fraction * CharacterBarCells);
-            for (long k = 0; k < CharacterBarCells; ++k) out.Text(k < cells ? "#" : ".");
+            const long filled = std::lround(fraction * cells);
+            for (long k = 0; k < cells; ++k) out.Text(k < filled ? "#" : ".");
         }
         out.Plain();
         out.Text(out.Unicode() ? " " : "]");
@@ -189,10 +236,10 @@ void WriteCharacters(Writer& out, const History& history) {
 }
 
 void WriteConfusions(Writer& out, const History& history) {
-    const std::size_t shown = std::min(ChartSessions, history.Sessions.size());
+    const std::size_t shown = std::min(ChartSessions, history.Latest().size());
     std::map<std::pair<char, char>, int> confusions;
-    for (auto session = history.Sessions.end() - static_cast<std::ptrdiff_t>(shown);
-         session != history.Sessions.end(); ++session) {
+    for (auto session = history.Latest().end() - static_cast<std::ptrdiff_t>(shown);
+         session != history.Latest().end(); ++session) {
         for (const auto& [pair, count] : session->Score.Confusions) confusions[pair] += count;
     }
     out.Line();
@@ -214,7 +261,7 @@ void WriteConfusions(Writer& out, const History& history) {
 
 std::string ProgressReport(const History& history, ReportStyle style) {
     Writer out(style);
-    if (history.Sessions.empty()) {
+    if (history.Sessions() == 0) {
         out.Line("No session has been kept yet.");
         return out.Take();
     }
@@ -229,13 +276,14 @@ std::string ProgressReport(const History& history, ReportStyle style) {
 PrintedReport ReportOnProgress(const std::filesystem::path& folder, ReportStyle style) {
     PrintedReport printed;
     if (folder.empty()) {
-        printed.Output = "No progress kept yet: there is no home folder (set VEKMC1_STATE).\n";
+        printed.Output =
+            "No progress kept yet: there is no home folder (" + std::string(NoHome) + ").\n";
         return printed;
     }
     const std::filesystem::path file = ProgressFile(folder);
     const ReadProgress read = ReadProgressFile(file);
     if (!read.Found) {
-        printed.Output = "No progress kept yet: there is no file '" + file.string() + "'.\n";
+        printed.Output = "No progress kept yet: there is no file " + Quoted(file) + ".\n";
         return printed;
     }
     if (!read.Problem.empty()) {
@@ -243,9 +291,9 @@ PrintedReport ReportOnProgress(const std::filesystem::path& folder, ReportStyle 
         printed.Status = 1;
         return printed;
     }
-    printed.Output = ProgressReport(read.Sessions, style);
-    if (read.Sessions.UnreadableLines > 0) {
-        printed.Note = "vekmc1: " + UnreadableNote(file, read.Sessions.UnreadableLines);
+    printed.Output = ProgressReport(read.Kept, style);
+    if (read.Kept.UnreadableLines() > 0) {
+        printed.Note = "vekmc1: " + UnreadableNote(file, read.Kept.UnreadableLines());
     }
     return printed;
 }

@@ -11,6 +11,7 @@ namespace practice {
 struct ReportStyle {
     bool Unicode = false;
     bool Colour = false;
+    int Columns = 0;  // the terminal's width, which the chart and the bars fit; 0: no limit
 };
 
 // The lesson reached, sessions and practice time; a chart of the accuracy of the last 30

@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/glyphs.h"
 #include "console/palette.h"
-#include "practice/progress.h"
+#include "practice/pass_mark.h"
 #include "shell/frame.h"
 #include "shell/text.h"
 
@@ -20,7 +20,6 @@ constexpr int TableRow = 10;
 constexpr int TableRows = 12;  // three columns of twelve hold the last lesson's 36 characters
 constexpr int TableColumnWidth = 26;
 constexpr int BarCells = 10;  // a cell to each 10%, a half cell for 5% more
-constexpr int PassingPercent = 90;
 
 std::string Bar(int percent) {
     std::string bar(static_cast<std::size_t>(percent / 10), static_cast<char>(glyph::FullBlock));
@@ -46,7 +45,7 @@ void WriteCharacterTable(const Results& results) {
         MoveCursor(TableRow + static_cast<int>(k) % TableRows,
                    2 + static_cast<int>(k) / TableRows * TableColumnWidth);
         WriteText(std::string{order[k], ' '});
-        if (percent < PassingPercent) SetColours(Yellow, Blue);
+        if (!ReachesPassMark(score.Right, score.Sent)) SetColours(Yellow, Blue);
         WriteText(Bar(percent));
         SetColours(LightCyan, Blue);
         std::string figures = " " + std::to_string(percent) + "%";
@@ -70,16 +69,30 @@ std::string ConfusionLine(const Tally& score) {
     return line + ".";
 }
 
+std::string NextLesson(const Results& results) {
+    const int lesson = results.Practised.Lesson;
+    const int next = results.LessonReached;
+    if (next == lesson) return " The next session stays at lesson " + std::to_string(lesson) + ".";
+    return " The next session starts at lesson " + std::to_string(next) + ".";
+}
+
 std::string Verdict(const Results& results) {
     const int lesson = results.Practised.Lesson;
     if (lesson == 0) return "A chosen set does not move the lesson on.";
     const int sent = results.Score.Sent();
-    const std::string stays = " The next session stays at lesson " + std::to_string(lesson) + ".";
     if (sent < FewestToPass) {
-        return "Not passed: " + std::to_string(FewestToPass) + " characters are needed." + stays;
+        return "Not passed: " + std::to_string(FewestToPass) + " characters are needed." +
+               NextLesson(results);
     }
-    if (!Passed(results.Score.Right(), sent)) return "Not passed: 90% is needed." + stays;
-    if (lesson >= LastLesson) return "Passed, and that was the last lesson." + stays;
+    if (!Passed(results.Score.Right(), sent)) {
+        return "Not passed: " + std::to_string(PassMarkPercent) + "% is needed." +
+               NextLesson(results);
+    }
+    if (lesson >= LastLesson) return "Passed, and that was the last lesson." + NextLesson(results);
+    if (results.LessonReached > lesson + 1) {
+        return "Passed, as a review. The next session starts at lesson " +
+               std::to_string(results.LessonReached) + ", the lesson reached.";
+    }
     return "Passed! The next session starts at lesson " + std::to_string(lesson + 1) + ".";
 }
 

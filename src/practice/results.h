@@ -16,7 +16,8 @@ struct Results {
     int Groups = 0;
     Tally Score;
     double WordsPerMinute = 0;
-    std::string Problem;  // why the progress was not kept; empty when it was
+    std::string Problem;              // why the progress was not kept; empty when it was
+    int LessonReached = FirstLesson;  // where the next session starts, this one counted
 };
 
 // The results screen: accuracy and speed, a bar for each character, the most frequent

@@ -23,9 +23,9 @@ struct Column {
 
 // Lines the answer up with the group by the fewest edits, so that a missed or an extra
 // character costs one column and not every column after it. Where two line-ups cost the same,
-// a character taken for another is preferred to a miss and an extra (a swapped pair counts as
-// two confusions), and the earlier characters are lined up first (in a short answer, the
-// characters missed are the last ones).
+// the one with the most characters right is taken (a swapped pair is one right, one missed and
+// one extra, not two confusions), then the one that lines the earlier characters up first (in
+// a short answer, the characters missed are the last ones).
 std::vector<Column> Align(std::string_view sent, std::string_view typed);
 
 struct CharacterScore {

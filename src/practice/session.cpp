@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "console/console.h"
 #include "console/glyphs.h"
 #include "console/palette.h"
 #include "console/signals.h"
+#include "morse/code_table.h"
 #include "morse/sender.h"
 #include "practice/answer.h"
-#include "practice/draw.h"
+#include "practice/character_weights.h"
 #include "practice/progress_file.h"
 #include "practice/results.h"
 #include "shell/error_handler.h"
@@ -36,6 +38,7 @@ constexpr int FirstColumn = 3;
 constexpr int LastColumn = 78;
 constexpr int PromptRow = 23;  // under the last band
 constexpr int KeyRow = 24;
+constexpr std::size_t InsideWidth = 78;  // columns 2 to 79, inside the frame
 
 // Each group's cell is wide enough for its answer lined up with extras and misses apart.
 struct Layout {
@@ -55,6 +58,25 @@ struct Layout {
 };
 
 const ClockTick Slice(1.0f);
+constexpr double OneTickSeconds = std::chrono::duration<double>(ClockTick(1.0f)).count();
+constexpr double DotsToAWord = 50;  // PARIS and the gap after it
+
+// What a group takes to send at the current spacing: the group gap before it, then each
+// character's elements with the gap after each, and the character gap.
+ClockTick SendingLength(const std::string& sent) {
+    const shell::Settings& settings = shell::CurrentSettings();
+    ClockTick length = settings.GroupGap;
+    for (const char character : sent) {
+        const std::optional<std::string_view> pattern =
+            morse::LookUp(std::string_view(&character, 1));
+        if (!pattern) continue;
+        for (const char element : *pattern) {
+            length += (element == '.' ? morse::DotLength : morse::DashLength) + morse::ElementGap;
+        }
+        length += settings.CharacterGap;
+    }
+    return length;
+}
 
 // Queued a tick at a time, so that the program never blocks on the queue for longer than a
 // tick: keys are echoed and F9 is acted on within it. The slices add up exactly to the gap,
@@ -78,6 +100,19 @@ void WriteKeyLine() {
     WriteText(" F10");
     SetColours(LightCyan, Blue);
     WriteText(" quits.");
+}
+
+// Once the groups are done there is nothing more to type.
+void WriteClosingKeyLine() {
+    MoveCursor(KeyRow, 2);
+    const std::string text = "The groups are done.";
+    WriteText(text);
+    SetColours(Yellow, Blue);
+    WriteText(" F10");
+    SetColours(LightCyan, Blue);
+    const std::string quits = " quits.";
+    // Blanks over the rest of the hint it replaces, to the frame.
+    WriteText(quits + std::string(InsideWidth - text.size() - 4 - quits.size(), ' '));
 }
 
 void ClearBands() {
@@ -105,18 +140,19 @@ struct Ending {
     }
 };
 
-class Session {
+// The session under way, from its first screen to the record it leaves in the progress file.
+class LiveSession {
 public:
-    explicit Session(const PracticeRequest& request)
+    explicit LiveSession(const PracticeRequest& request)
         : m_request(request),
           m_file(ProgressFile(request.ProgressFolder)),
           m_layout(request.GroupSize) {
         const ReadProgress read = ReadProgressFile(m_file);
-        m_history = read.Sessions;
+        m_history = read.Kept;
         m_readProblem = read.Problem;
-        m_drill = request.Set.empty()
-                      ? LessonDrill(request.Lesson.value_or(LessonReached(m_history)))
-                      : SetDrill(request.Set);
+        m_reached = LessonReached(m_history);
+        m_drill = request.Set.empty() ? LessonDrill(request.Lesson.value_or(m_reached))
+                                      : SetDrill(request.Set);
     }
 
     // The groups, until they are all done or F9 ends them.
@@ -124,8 +160,12 @@ public:
         SetColours(LightCyan, Blue);
         shell::SetCharacterSpacing(m_request.Spacing);
         shell::SetGroupSpacing(m_request.GroupSpacing);
-        GroupDrawer drawer(DrawWeights(m_drill.Characters, m_drill.Newest, m_history),
-                           m_request.Seed ? *m_request.Seed : SeedFromTheClock());
+        // A seed is for repeating a session: its groups must not hang on a history that every
+        // session changes, so a seeded session draws as if there were none.
+        const History none;
+        WeightedGroups groups(
+            CharacterWeights(m_drill.Characters, m_drill.Newest, m_request.Seed ? none : m_history),
+            m_request.Seed ? *m_request.Seed : SeedFromTheClock());
         shell::DrawFrame();
         MoveCursor(2, 22);
         WriteLine("Copy Practice");
@@ -139,11 +179,18 @@ public:
         MoveCursor(FirstBandRow, FirstColumn, 1);
         WriteText("Press any key to start...");
         shell::GetKey(shell::AnyKey);
+        DiscardTypedKeys();
         ClearBands();
         m_start = Current().Now();
         for (int group = 0; group < m_request.Groups; ++group)
-            RunGroup(group, drawer.Draw(m_request.GroupSize));
+            RunGroup(group, groups.Next(m_request.GroupSize));
+        // The last answer has the pause a next group would give it.
+        if (m_open) {
+            Pause();
+            CloseAnswer();
+        }
         // The last group's check stays until the learner has seen it.
+        WriteClosingKeyLine();
         MoveCursor(PromptRow, 2, 0);
         WriteText("Press any key for the results...");
         shell::GetKey(shell::AnyKey);
@@ -152,21 +199,20 @@ public:
     // Appends the finished groups to the progress file; the reason when they could not be
     // kept. A session with no finished group leaves nothing to keep.
     std::string Keep() {
+        CountFinishedAnswer();
         if (m_kept || m_finished == 0) return {};
         m_kept = true;
-        SessionRecord record;
-        record.StartedAt = m_request.StartedAt;
-        record.Lesson = m_drill.Lesson;
-        record.Set = m_drill.Lesson == 0 ? m_drill.Characters : std::string();
-        record.Seconds = std::chrono::duration<double>(Current().Now() - m_start).count();
-        record.WordsPerMinute = WordsPerMinute();
-        record.Score = m_tally;
-        return AppendProgressLine(m_request.ProgressFolder, FormatRecord(record));
+        return AppendProgressLine(m_request.ProgressFolder, FormatRecord(Record()));
     }
 
     Results Summary(std::string problem) const {
-        return {m_drill, m_finished,       m_request.Groups,
-                m_tally, WordsPerMinute(), std::move(problem)};
+        return {m_drill,
+                m_finished,
+                m_request.Groups,
+                m_tally,
+                WordsPerMinute(),
+                std::move(problem),
+                LessonReachedAfter(m_reached, Record())};
     }
 
     // What to say after the session, with why it was not kept: a file that could not be
@@ -175,29 +221,50 @@ public:
         if (!m_readProblem.empty() && problem.empty()) {
             ending.Add(0, "vekmc1: the progress so far could not be read: " + m_readProblem);
         }
-        if (m_history.UnreadableLines > 0) {
-            ending.Add(0, "vekmc1: " + UnreadableNote(m_file, m_history.UnreadableLines));
+        if (m_history.UnreadableLines() > 0) {
+            ending.Add(0, "vekmc1: " + UnreadableNote(m_file, m_history.UnreadableLines()));
         }
         if (!problem.empty()) ending.Add(1, "vekmc1: the progress was not kept: " + problem);
     }
 
 private:
+    SessionRecord Record() const {
+        SessionRecord record;
+        record.StartedAt = m_request.StartedAt;
+        record.Lesson = m_drill.Lesson;
+        record.Set = m_drill.Lesson == 0 ? m_drill.Characters : std::string();
+        record.Seconds = std::chrono::duration<double>(Current().Now() - m_start).count();
+        record.WordsPerMinute = WordsPerMinute();
+        record.Score = m_tally;
+        return record;
+    }
+
+    // The answer still taking keys: the one the last group sent, until Enter ends it or the
+    // next group begins, and then that group's.
+    struct OpenAnswer {
+        int Group;
+        std::string Sent;
+        Answer Typed;
+        bool SentWhole = false;
+    };
+
+    // An answer is ended by Enter, or by the start of the next group after its pause: the next
+    // group is sent once the answer holds as many characters as the group, and in the pause
+    // before it the answer still takes what is typed, an extra character or a correction.
+    // Keys typed after Enter wait for the next answer, so no key belongs to none.
     void RunGroup(int group, const std::string& sent) {
         const shell::Settings& settings = shell::CurrentSettings();
-        if (m_layout.StartsPage(group)) ClearBands();
         MoveCursor(CountRow, 2);
         WriteText("Group " + std::to_string(group + 1) + " of " + std::to_string(m_request.Groups) +
                   "   ");
-        const int row = m_layout.AnswerRow(group);
-        const int column = m_layout.Column(group);
-        MoveCursor(row, column, 0);
-        const TimePoint start = Current().Now();
-        QueueSilence(settings.GroupGap);
-        // What was typed before the group began answers nothing; the cursor shows that the
-        // answer is taken from now on.
-        DiscardTypedKeys();
-        MoveCursor(row, column, 1);
-        Answer answer(row, column, sent.size());
+        if (!m_open) Open(group, sent);
+        Pause();
+        if (m_open->Group != group) {
+            CloseAnswer();
+            Open(group, sent);
+        }
+        Answer& answer = m_open->Typed;
+        answer.ShowCursor();
         {
             ScopedEcho echo(answer);
             for (const char character : sent) {
@@ -206,18 +273,50 @@ private:
                 QueueSilence(settings.CharacterGap);
             }
         }
-        m_sending += Current().Now() - start;
-        while (!answer.Done()) answer.Take(shell::GetKey(shell::AnyKey));
-        Check(group, sent, answer.Text());
+        m_open->SentWhole = true;
+        while (!answer.Ended() && !answer.Full()) answer.Take(shell::GetKey(shell::AnyKey));
+        if (answer.Ended()) CloseAnswer();
+    }
+
+    void Open(int group, const std::string& sent) {
+        if (m_layout.StartsPage(group)) ClearBands();
+        m_open.emplace(OpenAnswer{
+            group, sent, Answer(m_layout.AnswerRow(group), m_layout.Column(group), sent.size())});
+    }
+
+    // The group gap, in which the open answer takes the keys typed.
+    void Pause() {
+        m_open->Typed.ShowCursor();
+        ScopedEcho echo(m_open->Typed);
+        QueueSilence(shell::CurrentSettings().GroupGap);
+    }
+
+    void CloseAnswer() {
+        Show(m_open->Group, Score(m_open->Sent, m_open->Typed.Text()));
+        m_open.reset();
+    }
+
+    // F9, F10 or a signal in the pause after a group: its answer is as finished as it would
+    // have been a moment later, so it counts.
+    void CountFinishedAnswer() {
+        if (m_open && m_open->SentWhole && (m_open->Typed.Ended() || m_open->Typed.Full())) {
+            Score(m_open->Sent, m_open->Typed.Text());
+        }
+        m_open.reset();
+    }
+
+    std::vector<Column> Score(const std::string& sent, const std::string& typed) {
+        std::vector<Column> columns = Align(sent, typed);
+        m_tally.Add(columns);
+        ++m_finished;
+        m_positions += static_cast<int>(sent.size()) + 1;
+        m_sendingTicks += SendingLength(sent).count();
+        return columns;
     }
 
     // The group shown as sent, and the answer lined up under it: what is right in the resting
     // colours, what is wrong or missing marked.
-    void Check(int group, const std::string& sent, const std::string& typed) {
-        const std::vector<Column> columns = Align(sent, typed);
-        m_tally.Add(columns);
-        ++m_finished;
-        m_positions += static_cast<int>(sent.size()) + 1;
+    void Show(int group, const std::vector<Column>& columns) {
         const int row = m_layout.SentRow(group);
         const int first = m_layout.Column(group);
         MoveCursor(row + 1, first);
@@ -236,11 +335,15 @@ private:
     }
 
     // Five positions to a word, the blank between groups counted, over the time the groups
-    // took to send: the time spent answering after a group is not counted.
+    // answered took to send (the time spent answering after a group is not counted), and never
+    // more words than the character speed gives: one to each 50 dot lengths, as in PARIS.
+    // The time is the sound's own, the ticks sent at the tick's length, so that neither how far
+    // the program runs ahead of the sound nor a busy machine moves it.
     double WordsPerMinute() const {
-        const double seconds = std::chrono::duration<double>(m_sending).count();
+        const double seconds = m_sendingTicks * m_request.TickSeconds.value_or(OneTickSeconds);
         if (m_positions == 0 || seconds <= 0) return 0;
-        return m_positions / 5.0 / seconds * 60.0;
+        const double words = std::min(m_positions / 5.0, m_sendingTicks / DotsToAWord);
+        return words / seconds * 60.0;
     }
 
     const PracticeRequest& m_request;
@@ -248,11 +351,13 @@ private:
     Layout m_layout;
     History m_history;
     std::string m_readProblem;
+    int m_reached = FirstLesson;
     Drill m_drill;
     Tally m_tally;
+    std::optional<OpenAnswer> m_open;
     int m_finished = 0;
     int m_positions = 0;
-    Clock::duration m_sending{};
+    double m_sendingTicks = 0;  // of the groups answered, their gaps before them included
     TimePoint m_start{};
     bool m_kept = false;
 };
@@ -261,7 +366,7 @@ private:
 
 void RunPractice(const PracticeRequest& request) {
     shell::InstallTraps();
-    Session session(request);
+    LiveSession session(request);
     Ending ending;
     try {
         shell::RunHandlingErrors([&] { session.Run(); });

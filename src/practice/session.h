@@ -25,6 +25,8 @@ struct PracticeRequest {
     int Spacing = DefaultSpacing;
     int GroupSpacing = DefaultGroupSpacing;
     std::optional<std::uint32_t> Seed;  // empty: from the time of day
+    // The length of a tick, a dot, in seconds, as the sound options set it; empty: 1/18.2 s.
+    std::optional<double> TickSeconds;
     std::filesystem::path ProgressFolder;
     std::string StartedAt;  // the local date and time the record carries
 };

@@ -1,4 +1,5 @@
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -104,6 +105,7 @@ practice::PracticeRequest PracticeRequestFrom(const program::Options& options) {
     request.Spacing = options.Spacing.value_or(practice::DefaultSpacing);
     request.GroupSpacing = options.GroupSpacing.value_or(practice::DefaultGroupSpacing);
     request.Seed = options.Seed;
+    request.TickSeconds = TickSeconds(options.Sound);
     request.ProgressFolder = practice::ProgressFolder();
     request.StartedAt = practice::LocalTimeText(std::chrono::system_clock::now());
     return request;
@@ -115,8 +117,11 @@ void PrintProgress(Outcome& outcome) {
     std::setlocale(LC_ALL, "");
     const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     const bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    winsize size{};
+    const int columns =
+        terminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
     const practice::PrintedReport report = practice::ReportOnProgress(
-        practice::ProgressFolder(), {terminal && utf8, terminal && utf8});
+        practice::ProgressFolder(), {terminal && utf8, terminal && utf8, columns});
     std::fputs(report.Output.c_str(), stdout);
     std::fflush(stdout);
     if (!report.Note.empty()) outcome.Messages.push_back(report.Note);

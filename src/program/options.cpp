@@ -403,8 +403,8 @@ std::string HelpText() {
            range(Name::GroupSpacing) + " (default " + number(practice::DefaultGroupSpacing) +
            ")\n"
            "  --seed N           the same number gives the same groups again\n"
-           "Type each group as you hear it; Enter, or the group's last character, ends the\n"
-           "answer. F9 ends the session early with its results; F10 quits.\n"
+           "Type each group as you hear it; Enter, or the next group after a full answer,\n"
+           "ends the answer. F9 ends the session early with its results; F10 quits.\n"
            "--progress prints the lesson reached, a chart of your recent sessions and the\n"
            "accuracy of each character, from the progress file.\n"
            "\n"

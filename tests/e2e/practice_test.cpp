@@ -80,7 +80,7 @@ TEST(PracticeEndToEnd, ATwoGroupSessionIsRecordedAsShownAndReported) {
     EXPECT_EQ(results.Text(5, 2, 35), "Groups: 2 of 2, 10 characters sent.");
     EXPECT_EQ(
         results.Text(23, 2, 78),
-        Padded("Not passed: 25 characters are needed. The next session stays at lesson 3.", 78));
+        Padded("Not passed: 25 characters are needed. The next session starts at lesson 1.", 78));
     session.Type("x");
     ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
     EXPECT_EQ(session.StandardError(), "");
@@ -101,7 +101,8 @@ TEST(PracticeEndToEnd, ATwoGroupSessionIsRecordedAsShownAndReported) {
     report.Start(Practice("--progress > ../stdout", state));
     ASSERT_EQ(report.WaitForExit(), 0) << report.StandardError();
     const std::string output = ReadFile(report.Folder() / "stdout");
-    EXPECT_EQ(output.rfind("Lesson reached: 3 of 35 (KMUR)\nSessions: 1, practice time ", 0), 0u)
+    // Nothing passed yet: lesson 3 was chosen, not reached.
+    EXPECT_EQ(output.rfind("Lesson reached: 1 of 35 (KM)\nSessions: 1, practice time ", 0), 0u)
         << output;
     EXPECT_NE(output.find(" 90% +---"), std::string::npos) << output;
     EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;

@@ -2,8 +2,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
-#include "practice/draw.h"
+#include "practice/character_weights.h"
 #include "practice/koch.h"
 #include "practice/progress.h"
 
@@ -40,7 +41,7 @@ History OneSession(const std::map<char, int>& right) {
     for (const auto& [character, count] : right) {
         session.Score.Characters[character] = {100, count, 100 - count};
     }
-    return {{session}, 0};
+    return History({session});
 }
 
 TEST(LessonsTest, TheNewestAndTheWeakCharactersAreDrawnMoreOften) {
@@ -56,6 +57,7 @@ TEST(LessonsTest, TheNewestAndTheWeakCharactersAreDrawnMoreOften) {
         {"at 90%", 90, false, 1.0},
         {"at 85%: 15% wrong", 85, false, 1.5},
         {"at 75%: 25% wrong", 75, false, 2.5},
+        {"at 70%: three times", 70, false, 3.0},
         {"at 40%: at most three times", 40, false, 3.0},
         {"the newest at 85%: at most three times", 85, true, 3.0},
         {"the newest at 95%", 95, true, 2.0},
@@ -64,7 +66,8 @@ TEST(LessonsTest, TheNewestAndTheWeakCharactersAreDrawnMoreOften) {
         SCOPED_TRACE(test.Name);
         const History history =
             test.RightOf100 < 0 ? History{} : OneSession({{'K', test.RightOf100}});
-        const std::vector<Weight> weights = DrawWeights("KM", test.Newest ? 'K' : '\0', history);
+        const std::vector<Weight> weights =
+            CharacterWeights("KM", test.Newest ? 'K' : '\0', history);
         ASSERT_EQ(weights.size(), 2u);
         EXPECT_EQ(weights[0].Character, 'K');
         EXPECT_DOUBLE_EQ(weights[0].Value, test.Weight);
@@ -74,20 +77,37 @@ TEST(LessonsTest, TheNewestAndTheWeakCharactersAreDrawnMoreOften) {
 
 TEST(LessonsTest, DrawnWithAFixedSeedTheNewestComesOutAboutTwiceAsOften) {
     const Drill lesson = LessonDrill(4);  // K M U R E, E the newest
-    GroupDrawer drawer(DrawWeights(lesson.Characters, lesson.Newest, {}), 12345);
+    WeightedGroups groups(CharacterWeights(lesson.Characters, lesson.Newest, {}), 12345);
     std::map<char, int> counts;
     for (int group = 0; group < 2000; ++group) {
-        for (const char character : drawer.Draw(5)) ++counts[character];
+        for (const char character : groups.Next(5)) ++counts[character];
     }
     EXPECT_EQ(counts.size(), 5u);
     for (const char character : std::string("KMUR")) {
         SCOPED_TRACE(character);
         EXPECT_NEAR(static_cast<double>(counts['E']) / counts[character], 2.0, 0.15);
     }
-    // The same seed, the same groups.
-    GroupDrawer first(DrawWeights("KMURE", 'E', {}), 99);
-    GroupDrawer second(DrawWeights("KMURE", 'E', {}), 99);
-    EXPECT_EQ(first.Draw(30), second.Draw(30));
+}
+
+// The groups of a seed are pinned: a change to the generator or to the weights shows here
+// before a learner finds that --seed no longer gives the groups it gave.
+TEST(LessonsTest, ASeedGivesTheGroupsItAlwaysGave) {
+    const struct {
+        const char* Name;
+        History Kept;
+        std::vector<std::string> Groups;
+    } cases[] = {
+        {"no history", {}, {"MSUSS", "SKERK", "SEMSS", "URKSS"}},
+        {"K weak at 70%", OneSession({{'K', 70}}), {"KEMSS", "SKEUK", "SRKSS", "KRKSE"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const Drill lesson = LessonDrill(5);
+        WeightedGroups groups(CharacterWeights(lesson.Characters, lesson.Newest, test.Kept), 2026);
+        std::vector<std::string> drawn;
+        for (std::size_t k = 0; k < test.Groups.size(); ++k) drawn.push_back(groups.Next(5));
+        EXPECT_EQ(drawn, test.Groups);
+    }
 }
 
 }  // namespace

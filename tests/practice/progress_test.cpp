@@ -8,6 +8,7 @@
 
 #include "practice/progress.h"
 #include "practice/progress_file.h"
+#include "practice/progress_report.h"
 #include "support/file_size_limit.h"
 #include "support/temporary_folder.h"
 
@@ -18,8 +19,8 @@ using testing_support::ScopedFileSizeLimit;
 using testing_support::TemporaryFolder;
 namespace fs = std::filesystem;
 
-SessionRecord Session(int lesson, int sent, int right,
-                      std::string startedAt = "2026-01-02T03:04:05+0100") {
+SessionRecord Record(int lesson, int sent, int right,
+                     std::string startedAt = "2026-01-02T03:04:05+0100") {
     SessionRecord record;
     record.StartedAt = std::move(startedAt);
     record.Lesson = lesson;
@@ -39,7 +40,7 @@ void Write(const fs::path& path, const std::string& text) {
 }
 
 TEST(ProgressTest, ASessionLineReadsBackAsItWasWritten) {
-    SessionRecord record = Session(5, 0, 0);
+    SessionRecord record = Record(5, 0, 0);
     record.Score.Characters.clear();
     record.Score.Add(Align("HSHSE", "SSHE"));
     record.Score.Add(Align("55", "5H5"));
@@ -67,7 +68,7 @@ TEST(ProgressTest, ASessionLineReadsBackAsItWasWritten) {
 // A line cut short, changed by hand, or not the program's own is skipped and counted; the
 // lines around it still count.
 TEST(ProgressTest, LinesThatCannotBeReadAreSkippedAndCounted) {
-    std::string good = FormatRecord(Session(3, 30, 29));
+    std::string good = FormatRecord(Record(3, 30, 29));
     good.pop_back();
     std::string edited = good;
     edited.replace(edited.find("right=29"), 8, "right=30");
@@ -86,45 +87,105 @@ TEST(ProgressTest, LinesThatCannotBeReadAreSkippedAndCounted) {
         SCOPED_TRACE(line.Name);
         const History history = ParseHistory(std::string(ProgressHeader) + "\n" + good + "\n" +
                                              line.Line + "\n" + good + "\n");
-        EXPECT_EQ(history.Sessions.size(), 2u);
-        EXPECT_EQ(history.UnreadableLines, 1);
+        EXPECT_EQ(history.Sessions(), 2);
+        EXPECT_EQ(history.UnreadableLines(), 1);
     }
     // A torn last line has no line end.
     const History torn = ParseHistory(good + "\n" + good.substr(0, 40));
-    EXPECT_EQ(torn.Sessions.size(), 1u);
-    EXPECT_EQ(torn.UnreadableLines, 1);
+    EXPECT_EQ(torn.Sessions(), 1);
+    EXPECT_EQ(torn.UnreadableLines(), 1);
 }
 
-TEST(ProgressTest, TheLessonReachedFollowsTheLatestLessonSession) {
-    SessionRecord set = Session(0, 100, 100);
+// The lesson reached is the highest lesson passed, plus one. Once, it followed the latest
+// lesson session, so a review of an earlier lesson, passed or not, took the learner back to it.
+TEST(ProgressTest, AReviewNeverLowersTheLessonReached) {
+    SessionRecord set = Record(0, 100, 100);
     set.Set = "AB";
     const struct {
         const char* Name;
-        std::vector<SessionRecord> Sessions;
+        std::vector<SessionRecord> Records;
         int Reached;
     } cases[] = {
         {"no session", {}, 1},
-        {"passed at 90%", {Session(5, 100, 90)}, 6},
-        {"failed at 89%", {Session(5, 100, 89)}, 5},
-        {"too few characters", {Session(5, 24, 24)}, 5},
-        {"25 characters are enough", {Session(5, 25, 23)}, 6},
-        {"a lesson chosen lower, passed", {Session(9, 100, 95), Session(3, 100, 95)}, 4},
-        {"a set session does not count", {Session(5, 100, 95), set}, 6},
-        {"the last lesson passed", {Session(35, 100, 100)}, 35},
+        {"passed at 90%", {Record(5, 100, 90)}, 6},
+        {"failed at 89%, nothing passed", {Record(5, 100, 89)}, 1},
+        {"too few characters", {Record(1, 24, 24)}, 1},
+        {"25 characters are enough", {Record(5, 25, 23)}, 6},
+        {"lesson 4 passed, then failed", {Record(4, 100, 95), Record(5, 100, 80)}, 5},
+        {"a review passed", {Record(4, 100, 95), Record(3, 100, 100)}, 5},
+        {"a review failed", {Record(4, 100, 95), Record(2, 100, 80)}, 5},
+        {"an attempt ahead failed", {Record(4, 100, 95), Record(9, 100, 50)}, 5},
+        {"a set session does not count", {Record(5, 100, 95), set}, 6},
+        {"the last lesson passed", {Record(35, 100, 100)}, 35},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.Name);
-        EXPECT_EQ(LessonReached({test.Sessions, 0}), test.Reached);
+        EXPECT_EQ(LessonReached(History(test.Records)), test.Reached);
     }
 }
 
-// The last 200 attempts: the newest session whole, the older one in proportion.
+// The last 200 attempts: the newest sessions whole, the one that goes past the limit in
+// proportion, and none before it. The history keeps only the sessions that can still count, so
+// the cases where the oldest kept one is dropped, or only just kept, are the ones to get right.
 TEST(ProgressTest, RecentAccuracyIsOverTheLast200Attempts) {
-    const History history{{Session(1, 300, 150), Session(1, 100, 100)}, 0};
-    const std::vector<CharacterAccuracy> scores = RecentScores(history);
-    ASSERT_EQ(scores.size(), 1u);
-    EXPECT_DOUBLE_EQ(scores[0].Score.Attempts, 200.0);
-    EXPECT_DOUBLE_EQ(scores[0].Score.Right, 150.0);
+    const struct {
+        const char* Name;
+        std::vector<std::pair<int, int>> Sessions;  // sent and right, oldest first
+        double Right;                               // of the last 200
+    } cases[] = {
+        {"the older one in proportion", {{300, 150}, {100, 100}}, 150},
+        {"one older still, not counted", {{50, 0}, {300, 150}, {100, 100}}, 150},
+        {"three, the oldest in part", {{150, 75}, {60, 60}, {100, 100}}, 180},
+        {"the newer ones exactly enough", {{100, 0}, {120, 120}, {80, 80}}, 200},
+        {"one short of enough", {{100, 0}, {119, 119}, {80, 80}}, 199},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        std::vector<SessionRecord> records;
+        for (const auto& [sent, right] : test.Sessions) records.push_back(Record(1, sent, right));
+        const std::vector<CharacterAccuracy> scores = RecentScores(History(records));
+        ASSERT_EQ(scores.size(), 1u);
+        EXPECT_DOUBLE_EQ(scores[0].Score.Attempts, 200.0);
+        EXPECT_DOUBLE_EQ(scores[0].Score.Right, test.Right);
+    }
+}
+
+// Whatever the number of sessions, the history holds the latest 30 whole and the totals of
+// all; the characters come most recently practised first.
+TEST(ProgressTest, AHistoryHoldsTheLatestSessionsAndTheTotals) {
+    History history;
+    for (int number = 0; number < 1000; ++number) {
+        SessionRecord record = Record(number % 35 + 1, 30, 30);
+        record.Score.Characters[number % 2 == 0 ? 'M' : 'U'] = {10, 10, 0};
+        history.Add(record);
+    }
+    EXPECT_EQ(history.Sessions(), 1000);
+    EXPECT_DOUBLE_EQ(history.Seconds(), 300.0 * 1000);
+    EXPECT_EQ(history.LessonReached(), 35);
+    ASSERT_EQ(history.Latest().size(), LatestSessions);
+    EXPECT_EQ(history.Latest().back().Lesson, 999 % 35 + 1);
+    std::string order;
+    for (const CharacterAccuracy& entry : history.RecentScores()) order += entry.Character;
+    EXPECT_EQ(order, "KUM");
+}
+
+// A file is read a block at a time, so a line may come in any number of pieces: the history
+// is the same however it is cut. A line longer than any session line is one unreadable line,
+// never held whole.
+TEST(ProgressTest, AHistoryReadInPiecesIsTheSameAsReadWhole) {
+    std::string good = FormatRecord(Record(3, 30, 29));
+    const std::string text = std::string(ProgressHeader) + "\n" + good + std::string(100000, 'x') +
+                             "\n" + good + good.substr(0, 20);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, good.size(), text.size()}) {
+        SCOPED_TRACE(piece);
+        HistoryReader reader;
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+            reader.Take(std::string_view(text).substr(at, piece));
+        }
+        const History history = reader.Finish();
+        EXPECT_EQ(history.Sessions(), 2);
+        EXPECT_EQ(history.UnreadableLines(), 2);  // the long one and the torn last one
+    }
 }
 
 class ProgressFileTest : public ::testing::Test {
@@ -132,7 +193,7 @@ protected:
     TemporaryFolder folder{"vekmc1-progress-"};
     fs::path state = folder / "state" / "vekmc1";
     fs::path file = ProgressFile(state);
-    std::string line = FormatRecord(Session(2, 50, 48));
+    std::string line = FormatRecord(Record(2, 50, 48));
 };
 
 TEST_F(ProgressFileTest, TheFolderAndTheHeaderAreMadeAndEachSessionAppended) {
@@ -142,7 +203,7 @@ TEST_F(ProgressFileTest, TheFolderAndTheHeaderAreMadeAndEachSessionAppended) {
     EXPECT_EQ(fs::status(state).permissions() & fs::perms::all, fs::perms::owner_all);
     const ReadProgress read = ReadProgressFile(file);
     EXPECT_TRUE(read.Found);
-    EXPECT_EQ(read.Sessions.Sessions.size(), 2u);
+    EXPECT_EQ(read.Kept.Sessions(), 2);
     EXPECT_FALSE(ReadProgressFile(folder / "none").Found);
 }
 
@@ -153,8 +214,20 @@ TEST_F(ProgressFileTest, ASessionAfterATornLineStartsALineOfItsOwn) {
     Write(file, std::string(ProgressHeader) + "\n" + line + line.substr(0, 30));
     EXPECT_EQ(AppendProgressLine(state, line), "");
     const ReadProgress read = ReadProgressFile(file);
-    EXPECT_EQ(read.Sessions.Sessions.size(), 2u);
-    EXPECT_EQ(read.Sessions.UnreadableLines, 1);
+    EXPECT_EQ(read.Kept.Sessions(), 2);
+    EXPECT_EQ(read.Kept.UnreadableLines(), 1);
+}
+
+// A file of 16 MiB without a line end (sparse, so the test writes nothing): read through the
+// block as one unreadable line.
+TEST_F(ProgressFileTest, AFileWithoutALineEndIsOneUnreadableLine) {
+    fs::create_directories(state);
+    Write(file, std::string(ProgressHeader) + "\n" + line);
+    fs::resize_file(file, 16 << 20);
+    const ReadProgress read = ReadProgressFile(file);
+    EXPECT_EQ(read.Problem, "");
+    EXPECT_EQ(read.Kept.Sessions(), 1);
+    EXPECT_EQ(read.Kept.UnreadableLines(), 1);
 }
 
 TEST_F(ProgressFileTest, NoPlaceToWriteGivesTheReason) {
@@ -186,11 +259,38 @@ TEST_F(ProgressFileTest, ADiskFullWithinTheLineLeavesTheHistoryAsItWas) {
     EXPECT_EQ(Text(file), before);
 }
 
+// A control character in VEKMC1_STATE reached standard error as it was, so a folder name could
+// act on the terminal the reason was printed on. Every message that names the file escapes it.
+TEST_F(ProgressFileTest, AControlCharacterInTheFolderIsEscapedInEveryMessage) {
+    const std::string name = "plain\x1b]0;owned\a";
+    Write(folder / name, "a file, not a folder");
+    const fs::path inside = folder / name / "vekmc1";
+    const struct {
+        const char* Name;
+        std::string Message;
+    } cases[] = {
+        {"no place to write", AppendProgressLine(inside, line)},
+        {"lines skipped", UnreadableNote(ProgressFile(inside), 2)},
+        {"no report yet", ReportOnProgress(inside, {}).Output},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        EXPECT_NE(test.Message.find("plain\\x1B]0;owned\\x07"), std::string::npos) << test.Message;
+        EXPECT_EQ(test.Message.find_first_of("\x1b\a"), std::string::npos) << test.Message;
+    }
+}
+
+// A relative XDG_STATE_HOME is ignored, as the base directory rules say. Once, a relative HOME
+// was not, and put the progress file under whatever folder the program was started in.
 TEST(ProgressFolderTest, TheStateFolderComesFromTheEnvironment) {
     EXPECT_EQ(ProgressFolderFrom("/x/y", "/s", "/h"), "/x/y");
     EXPECT_EQ(ProgressFolderFrom(nullptr, "/s", "/h"), "/s/vekmc1");
     EXPECT_EQ(ProgressFolderFrom("", "relative", "/h"), "/h/.local/state/vekmc1");
     EXPECT_EQ(ProgressFolderFrom(nullptr, nullptr, nullptr), "");
+    EXPECT_EQ(ProgressFolderFrom(nullptr, nullptr, "home"), "");
+    EXPECT_EQ(ProgressFolderFrom(nullptr, "relative", "./h"), "");
+    EXPECT_EQ(AppendProgressLine("", "line"),
+              "there is no home folder (HOME unset or relative; set VEKMC1_STATE)");
 }
 
 }  // namespace

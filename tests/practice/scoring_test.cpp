@@ -34,8 +34,10 @@ TEST(ScoringTest, AnswersAreLinedUpByTheFewestEdits) {
         {"a missed character", "KMRSU", "KMSU", "KMRSU/KM-SU/..m.."},
         {"the first missed", "KMRSU", "MRSU", "KMRSU/-MRSU/m...."},
         {"an extra character", "KMRS", "KMXRS", "KM-RS/KMXRS/..+.."},
-        // A swapped pair costs two either way; it counts as two characters taken for another.
-        {"a swapped pair", "KMRSU", "KMSRU", "KMRSU/KMSRU/..xx."},
+        // A swapped pair costs two either way. Once, the tie went to two characters taken for
+        // another, which cost the learner a character copied right; now the most right wins.
+        {"a swapped pair", "KMRSU", "KMSRU", "KMRS-U/KM-SRU/..m.+."},
+        {"a swapped pair first", "UKMUU", "KUMUU", "UK-MUU/-KUMUU/m.+..."},
         {"an empty answer", "KMR", "", "KMR/---/mmm"},
         {"all wrong", "KMR", "EST", "KMR/EST/xxx"},
         {"short and wrong", "KMRSU", "KX", "KMRSU/KX---/.xmmm"},

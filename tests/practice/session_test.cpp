@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "practice/draw.h"
+#include "morse/code_table.h"
+#include "practice/character_weights.h"
 #include "practice/koch.h"
 #include "practice/progress.h"
 #include "practice/progress_file.h"
@@ -55,13 +56,15 @@ protected:
         request.StartedAt = "2026-01-02T03:04:05+0100";
     }
 
-    // The groups the session draws, from the same weights and seed.
-    std::vector<std::string> Groups(const History& history = {}) const {
+    // The groups the session draws, from the same weights and seed: a seeded session's weights
+    // read no history.
+    std::vector<std::string> Groups() const {
         const Drill drill =
             request.Set.empty() ? LessonDrill(*request.Lesson) : SetDrill(request.Set);
-        GroupDrawer drawer(DrawWeights(drill.Characters, drill.Newest, history), *request.Seed);
+        WeightedGroups weighted(CharacterWeights(drill.Characters, drill.Newest, {}),
+                                *request.Seed);
         std::vector<std::string> groups;
-        for (int k = 0; k < request.Groups; ++k) groups.push_back(drawer.Draw(request.GroupSize));
+        for (int k = 0; k < request.Groups; ++k) groups.push_back(weighted.Next(request.GroupSize));
         return groups;
     }
 
@@ -88,6 +91,19 @@ protected:
     fs::path state = folder / "state";
     PracticeRequest request;
 };
+
+// How long a group takes to send at the fixture's spacing, in ticks, from the end of its gap:
+// each element with the gap after it, then the character gap of level 2.
+double SendingTicks(const std::string& group) {
+    double ticks = 0;
+    for (const char character : group) {
+        const std::string_view pattern = *morse::LookUp(std::string_view(&character, 1));
+        for (const char element : pattern) ticks += element == '.' ? 2 : 5;
+        ticks += 6;
+    }
+    return ticks;
+}
+constexpr double GroupGapTicks = 12;  // group spacing level 3
 
 std::string Lower(std::string text) {
     for (char& character : text) character = static_cast<char>(std::tolower(character));
@@ -139,7 +155,7 @@ TEST_F(PracticeTest, TypedAnswersAreScoredShownAndKept) {
     EXPECT_EQ(kept->Score, expected);
     EXPECT_GT(kept->Seconds, 0);
     EXPECT_GT(kept->WordsPerMinute, 0);
-    EXPECT_EQ(LessonReached({{*kept}, 0}), 3);
+    EXPECT_EQ(LessonReached(History({*kept})), 3);
 }
 
 // Each checked group shows under the sent one: right in the resting colours, what is wrong or
@@ -170,16 +186,18 @@ TEST_F(PracticeTest, TheAnswerIsLinedUpUnderTheSentGroup) {
 }
 
 // The sound of a group is the sender's, with the gaps of the spacing levels: the group gap
-// before it, the character gap after each character.
+// before it, the character gap after each character. After the last group the group gap
+// follows too, a pause in which its answer may still take a key, as before a next group.
 TEST_F(PracticeTest, AGroupSoundsWithTheGapsOfItsSpacingLevels) {
     const struct {
         int Spacing;
         int GroupSpacing;
         const char* Gap;       // after each character, its last element's tick included
         const char* GroupGap;  // before the group
+        const char* LastGap;   // the last character's gap and the pause after the group
     } cases[] = {
-        {DefaultSpacing, DefaultGroupSpacing, "0x7", "0x12"},
-        {5, 1, "0x24", "0x1"},
+        {DefaultSpacing, DefaultGroupSpacing, "0x7", "0x12", "0x19"},
+        {5, 1, "0x24", "0x1", "0x25"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.Spacing);
@@ -194,9 +212,9 @@ TEST_F(PracticeTest, AGroupSoundsWithTheGapsOfItsSpacingLevels) {
         run.keys.Type("x" + group + "x");
         EXPECT_THROW(RunPractice(request), ScriptExhausted);
         std::string expected = test.GroupGap;
-        for (const char character : group) {
-            expected += character == 'K' ? " 950x4 0x1 950x1 0x1 950x4 " : " 950x4 0x1 950x4 ";
-            expected += test.Gap;
+        for (std::size_t k = 0; k < group.size(); ++k) {
+            expected += group[k] == 'K' ? " 950x4 0x1 950x1 0x1 950x4 " : " 950x4 0x1 950x4 ";
+            expected += k + 1 < group.size() ? test.Gap : test.LastGap;
         }
         EXPECT_EQ(Heard(run.tone.Timeline()), expected);
         fs::remove_all(state);
@@ -220,7 +238,7 @@ TEST_F(PracticeTest, EndedEarlyTheFinishedGroupsAreKept) {
                       "Accuracy: 100% (5 right, 0 missed, 0 taken for another, 0 extra)");
             EXPECT_EQ(run.Inside(23),
                       "Not passed: 25 characters are needed. The next session "
-                      "stays at lesson 2.");
+                      "starts at lesson 1.");
         } else {
             const shell::ProgramExit exit = RunToEnd();
             EXPECT_EQ(exit.Status, 0);
@@ -260,6 +278,17 @@ TEST_F(PracticeTest, WithNoPlaceToWriteTheResultsStillShowAndTheStatusIsOne) {
     EXPECT_EQ(exit.Report.find('\n'), std::string::npos);
 }
 
+// With no home folder (HOME unset or relative), the results say so in a line that fits: the
+// longer reason first written for it was cut at the frame.
+TEST_F(PracticeTest, WithNoHomeFolderTheResultsSaySoWhole) {
+    request.ProgressFolder.clear();
+    request.Groups = 1;
+    keys.Type("x\rx");
+    RunToWait();
+    EXPECT_EQ(Inside(8),
+              "Not kept: there is no home folder (HOME unset or relative; set VEKMC1_STATE)");
+}
+
 // A line that cannot be read is skipped, with a note at the end; the rest of the file still
 // counts: here it has reached lesson 4, and a set session leaves it there.
 TEST_F(PracticeTest, TheLessonReachedComesFromTheFileAndItsBadLinesAreNoted) {
@@ -280,8 +309,7 @@ TEST_F(PracticeTest, TheLessonReachedComesFromTheFileAndItsBadLinesAreNoted) {
 
     ProgramRun set;
     request.Set = PracticeSet("ab5");
-    const History history = ReadProgressFile(ProgressFile(state)).Sessions;
-    set.keys.Type("x" + Groups(history)[0] + "xx");
+    set.keys.Type("x" + Groups()[0] + "xx");
     const shell::ProgramExit exit = RunToEnd();
     EXPECT_EQ(exit.Status, 0);
     EXPECT_EQ(exit.Report, "vekmc1: 1 line of '" + ProgressFile(state).string() +
@@ -289,7 +317,194 @@ TEST_F(PracticeTest, TheLessonReachedComesFromTheFileAndItsBadLinesAreNoted) {
     const std::vector<std::string> lines = KeptLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[3].find(" set=AB5 "), std::string::npos) << lines[3];
-    EXPECT_EQ(LessonReached(ReadProgressFile(ProgressFile(state)).Sessions), 4);
+    EXPECT_EQ(LessonReached(ReadProgressFile(ProgressFile(state)).Kept), 4);
+}
+
+// With lesson 5 reached, a review of lesson 2 that passes says so, and promises neither
+// lesson 3 nor any other lower than the one reached; one that fails leaves it too.
+TEST_F(PracticeTest, AReviewThatPassesDoesNotPromiseALowerLesson) {
+    SessionRecord passed;
+    passed.StartedAt = "2026-01-01T10:00:00+0100";
+    passed.Lesson = 4;
+    passed.Score.Characters['K'] = {30, 30, 0};
+    const struct {
+        const char* Name;
+        bool Right;
+        const char* Verdict;
+    } cases[] = {
+        {"passed", true,
+         "Passed, as a review. The next session starts at lesson 5, the lesson reached."},
+        {"failed", false, "Not passed: 90% is needed. The next session starts at lesson 5."},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        ProgramRun run;
+        fs::create_directories(state);
+        std::ofstream(ProgressFile(state)) << ProgressHeader << "\n" << FormatRecord(passed);
+        request.Lesson = 2;
+        const std::vector<std::string> groups = Groups();
+        run.keys.Type("x");
+        for (const std::string& group : groups) run.keys.Type(test.Right ? group : "\r");
+        run.keys.Type("x");
+        EXPECT_THROW(RunPractice(request), ScriptExhausted) << ScreenText(run.Screen());
+        EXPECT_EQ(run.Inside(23), test.Verdict);
+        EXPECT_EQ(LessonReached(ReadProgressFile(ProgressFile(state)).Kept), 5);
+        fs::remove_all(state);
+    }
+}
+
+// Once, the group's length of characters ended the answer: of MUUKKU typed for MUKKU the fifth
+// key ended it and the last U was dropped without a word, so the extra character cost two.
+TEST_F(PracticeTest, AnExtraCharacterTypedIsScoredAsOneExtra) {
+    request.Groups = 1;
+    const std::string sent = Groups()[0];
+    const std::string typed = sent.substr(0, 2) + sent.substr(1);
+    keys.Type("x");
+    for (const char character : typed) keys.PressAt(ClockTick(14), std::string(1, character));
+    keys.Type("x");
+    RunToWait();
+    EXPECT_EQ(Inside(6), "Accuracy: 100% (5 right, 0 missed, 0 taken for another, 1 extra)");
+}
+
+// Once, what was typed in the pause between two groups was dropped. Now it belongs to the
+// answer it follows, unless Enter has ended that one: then it starts the next.
+TEST_F(PracticeTest, KeysTypedBetweenGroupsBelongToAnAnswer) {
+    request.Groups = 2;
+    const std::vector<std::string> groups = Groups();
+    const double pause = GroupGapTicks + SendingTicks(groups[0]) + GroupGapTicks / 2;
+    const struct {
+        const char* Name;
+        std::string First;   // typed while the first group is sent
+        std::string Pause;   // typed in the pause before the second
+        std::string Second;  // typed while the second is sent
+        const char* Accuracy;
+    } cases[] = {
+        {"after a whole answer, an extra of it", groups[0], "E", groups[1],
+         "Accuracy: 100% (10 right, 0 missed, 0 taken for another, 1 extra)"},
+        {"after Enter, the start of the next", groups[0] + "\r", groups[1].substr(0, 1),
+         groups[1].substr(1), "Accuracy: 100% (10 right, 0 missed, 0 taken for another, 0 extra)"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        ProgramRun run;
+        const auto press = [&](double ticks, const std::string& text) {
+            for (const char character : text) {
+                run.keys.PressAt(ClockTick(static_cast<float>(ticks)), std::string(1, character));
+            }
+        };
+        run.keys.Type("x");
+        press(14, test.First);
+        press(pause, test.Pause);
+        press(pause + GroupGapTicks, test.Second);
+        run.keys.Type("x");
+        EXPECT_THROW(RunPractice(request), ScriptExhausted) << ScreenText(run.Screen());
+        EXPECT_EQ(run.Inside(6), test.Accuracy) << ScreenText(run.Screen());
+        fs::remove_all(state);
+    }
+}
+
+// Once, a group that played out without an answer (F9 at its answer) had its time counted but
+// not its characters: group 1 answered and group 2 left showed half the speed of group 1 alone.
+TEST_F(PracticeTest, TheEffectiveSpeedCountsTheSameGroupsOnBothSides) {
+    std::string speeds[2];
+    for (const int groups : {1, 2}) {
+        SCOPED_TRACE(groups);
+        ProgramRun run;
+        request.Groups = groups;
+        run.keys.Type("x" + Groups()[0]);
+        // F9 once the second group has played out, or the key for the results.
+        run.keys.Press(groups == 2 ? key::F9 : "x");
+        EXPECT_THROW(RunPractice(request), ScriptExhausted) << ScreenText(run.Screen());
+        EXPECT_EQ(run.Inside(5).rfind("Groups: 1 of " + std::to_string(groups), 0), 0u);
+        speeds[groups - 1] = run.Inside(7);
+        fs::remove_all(state);
+    }
+    EXPECT_EQ(speeds[1], speeds[0]);
+    EXPECT_EQ(speeds[0], "Effective speed: 14 words per minute");
+}
+
+// Five positions to a word let short characters closely spaced count faster than they are
+// sent: at spacing 1, groups of E and I showed 65 words per minute at a character speed of
+// 21.84. The words counted are at most one to each 50 dot lengths sent, the character speed.
+TEST_F(PracticeTest, TheEffectiveSpeedNeverPassesTheCharacterSpeed) {
+    request.Lesson.reset();
+    request.Set = "EI";
+    request.Groups = 1;
+    request.Spacing = 1;
+    request.GroupSpacing = 1;
+    keys.Type("x" + Groups()[0] + "x");
+    RunToWait();
+    EXPECT_EQ(Inside(7), "Effective speed: 22 words per minute");
+    const std::vector<std::string> lines = KeptLines();
+    ASSERT_EQ(lines.size(), 2u);
+    const std::optional<SessionRecord> kept = ParseRecord(lines[1]);
+    ASSERT_TRUE(kept);
+    EXPECT_DOUBLE_EQ(kept->WordsPerMinute, 21.8);  // 1.2 s over the 5/91 s of a dot
+}
+
+// A set of one character makes every group the same, which a learner might take for a fault:
+// the start screen says so. A set of two says nothing.
+TEST_F(PracticeTest, ASetOfOneCharacterIsNotedOnTheStartScreen) {
+    request.Lesson.reset();
+    const struct {
+        const char* Set;
+        int GroupSize;
+        const char* Note;
+    } cases[] = {
+        {"K", 5, " Only K is practised, so every group is KKKKK."},
+        {"5", 3, " Only 5 is practised, so every group is 555."},
+        {"KM", 5, ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Set);
+        ProgramRun run;
+        request.Set = test.Set;
+        request.GroupSize = test.GroupSize;
+        EXPECT_THROW(RunPractice(request), ScriptExhausted);
+        EXPECT_EQ(run.Inside(6), " Press any key to start...");
+        EXPECT_EQ(run.Inside(7), test.Note);
+    }
+}
+
+// Once, the weights read the history, so after one more session the same seed gave other
+// groups. Now a seeded session draws as if there were none: the same groups whatever came before.
+TEST_F(PracticeTest, ASeedGivesTheSameGroupsWhateverTheHistory) {
+    request.Groups = 1;
+    std::string shown[2];
+    for (const bool weak : {false, true}) {
+        SCOPED_TRACE(weak ? "K weak in the history" : "no history");
+        ProgramRun run;
+        if (weak) {
+            SessionRecord record;
+            record.StartedAt = "2026-01-01T10:00:00+0100";
+            record.Lesson = 1;
+            record.Score.Characters['K'] = {100, 30, 70};
+            fs::create_directories(state);
+            std::ofstream(ProgressFile(state)) << ProgressHeader << "\n" << FormatRecord(record);
+        }
+        run.keys.Type("x\r");
+        EXPECT_THROW(RunPractice(request), ScriptExhausted);
+        shown[weak] = run.Inside(6);
+        fs::remove_all(state);
+    }
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(shown[0], " " + Groups()[0]);
+}
+
+// Once, "Press any key for the results..." showed while the hint row still said to type what
+// is heard. After the last group the hint row says only what is left to do.
+TEST_F(PracticeTest, AfterTheLastGroupTheHintRowNoLongerAsksForTyping) {
+    request.Groups = 1;
+    keys.Type("x");
+    EXPECT_THROW(RunPractice(request), ScriptExhausted);
+    EXPECT_EQ(Inside(24),
+              "Type what you hear; Enter ends an answer. F9 ends the session, F10 quits.");
+    ProgramRun last;
+    last.keys.Type("x" + Groups()[0]);
+    EXPECT_THROW(RunPractice(request), ScriptExhausted);
+    EXPECT_EQ(last.Inside(23), "Press any key for the results...");
+    EXPECT_EQ(last.Inside(24), "The groups are done. F10 quits.");
+    EXPECT_EQ(RowColours(last.Screen(), 24, 22, 26), "e1e1e1e1b1");  // F10 marked, as before
 }
 
 }  // namespace

@@ -16,17 +16,18 @@ struct Weight {
 };
 
 // The lesson's newest character twice as often; a character whose recent accuracy is below
-// 90% more often in proportion to its error rate (20% wrong, twice as often); neither ever
-// more than three times as often as a plain character. Newest is '\0' for a chosen set.
+// the pass mark more often by its errors against those the pass mark allows (at 80%, 20% wrong
+// against 10%: twice as often), so that all at 70% or below are drawn alike; none ever more
+// than three times as often as a plain character. Newest is '\0' for a chosen set.
 inline constexpr double NewestWeight = 2.0;
 inline constexpr double MostWeight = 3.0;
-std::vector<Weight> DrawWeights(std::string_view set, char newest, const History& history);
+std::vector<Weight> CharacterWeights(std::string_view set, char newest, const History& history);
 
-// Draws groups from the weights; the same seed gives the same groups.
-class GroupDrawer {
+// Groups drawn at random by the weights; the same seed gives the same groups.
+class WeightedGroups {
 public:
-    GroupDrawer(std::vector<Weight> weights, std::uint32_t seed);
-    std::string Draw(int size);
+    WeightedGroups(std::vector<Weight> weights, std::uint32_t seed);
+    std::string Next(int size);
 
 private:
     std::vector<Weight> m_weights;
