@@ -8,8 +8,9 @@
 namespace drills {
 
 console::TimePoint SoundSchedule::Queue(console::TimePoint now, console::Clock::duration length) {
-    m_end = std::max(now, m_end) + length;
-    return m_end;
+    const console::TimePoint start = std::max(now, m_end);
+    m_end = start + length;
+    return start;
 }
 
 Milliseconds ReactionTime(console::TimePoint soundEnd, console::TimePoint key) {

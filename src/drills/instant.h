@@ -29,7 +29,7 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 // dry starts at once: the tone queue plays it so, to the sample.
 class SoundSchedule {
 public:
-    // Sound of this length queued now; gives where it ends.
+    // Sound of this length queued now; gives where it starts.
     console::TimePoint Queue(console::TimePoint now, console::Clock::duration length);
     console::TimePoint End() const { return m_end; }
 

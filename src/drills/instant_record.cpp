@@ -254,4 +254,11 @@ std::string InstantTrend(const InstantHistory& history, practice::ReportStyle st
     return out;
 }
 
+practice::ReportPart InstantReportPart(InstantHistory& history) {
+    return {[&history](std::string_view line) {
+                if (auto record = ParseInstantRecord(line)) history.Add(std::move(*record));
+            },
+            [&history](practice::ReportStyle style) { return InstantTrend(history, style); }};
+}
+
 }  // namespace drills

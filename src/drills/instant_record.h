@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drills/instant.h"
+#include "practice/progress.h"
 #include "practice/progress_report.h"
 
 namespace drills {
@@ -16,6 +17,7 @@ namespace drills {
 // date names its kind, where a copy practice line has its lesson or set, so that a reader that
 // knows only copy practice can tell it apart and pass over it.
 inline constexpr std::string_view InstantKind = "drill=instant";
+static_assert(InstantKind.starts_with(practice::KindField));
 
 struct InstantRecord {
     std::string StartedAt;  // local date and time, "2026-12-22T15:52:03+0100"
@@ -58,5 +60,9 @@ private:
 // The trend of the median time over the latest sessions, as a chart with the oldest on the
 // left; empty when there is no session.
 std::string InstantTrend(const InstantHistory& history, practice::ReportStyle style);
+
+// The progress report's part for instant recognition: its lines gathered into the history as
+// the file is read, then its trend. The history must outlive the part.
+practice::ReportPart InstantReportPart(InstantHistory& history);
 
 }  // namespace drills

@@ -24,6 +24,13 @@ Sender::Sender(const console::SoundSettings& sound, Characters characters)
       m_standard(StandardTiming(console::CharacterSpeed(sound), sound.EffectiveSpeed)),
       m_characters(characters) {}
 
+Sender::Sender(const console::SoundSettings& sound, Characters characters, double wordsPerMinute)
+    : m_pitch(sound.Pitch),
+      m_timing(sound.Timing),
+      m_standard(StandardTiming(wordsPerMinute, std::nullopt)),
+      m_characters(characters),
+      m_scale(console::CharacterSpeed(sound) / wordsPerMinute) {}
+
 void Sender::Send(const Sending& sending, const Shown& shown) {
     if (!sending.Character.empty()) {
         std::string character = sending.Character;
@@ -83,11 +90,12 @@ void Sender::SendElement(double length) {
 }
 
 void Sender::Play(int frequency, double ticks) {
-    const double exact = m_exactTicks + ticks;
+    const double exact = m_exactTicks + ticks * m_scale;
     const console::ClockTick length(static_cast<float>(exact - m_queuedTicks));
     console::PlayNote(frequency, length);
     m_exactTicks = exact;
     m_queuedTicks += static_cast<double>(length.count());
+    if (frequency != 0) m_lastToneEnd = exact;
 }
 
 Sender CurrentSender() { return Sender(console::Current().TheDevice().Sound()); }

@@ -233,6 +233,14 @@ std::optional<SessionRecord> ParseRecord(std::string_view line) {
     return record;
 }
 
+bool OfAnotherKind(std::string_view line) {
+    const std::optional<std::string_view> body = CheckedBody(line);
+    if (!body) return false;
+    const std::size_t space = body->find(' ');
+    return space != std::string_view::npos && ReadsAsTime(body->substr(0, space)) &&
+           body->substr(space + 1).starts_with(KindField);
+}
+
 int LessonReachedAfter(int reached, const SessionRecord& record) {
     if (record.Lesson == 0 || !Passed(record)) return reached;
     return std::max(reached, std::min(record.Lesson + 1, LastLesson));
@@ -324,6 +332,8 @@ void HistoryReader::TakeLine(std::string_view line) {
     if (header || line.empty()) return;
     if (std::optional<SessionRecord> record = ParseRecord(line)) {
         m_history.Add(std::move(*record));
+    } else if (OfAnotherKind(line)) {
+        if (m_others) m_others(line);
     } else {
         m_history.AddUnreadableLine();
     }

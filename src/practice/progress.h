@@ -2,6 +2,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,17 +104,28 @@ private:
     std::array<Attempts, 256> m_attempts{};
 };
 
+// A line of the drills beside copy practice: whole and checked, with a field "drill=NAME"
+// where a session line has its lesson or set. Copy practice passes over such a line, of a kind
+// it knows or not, without counting it unreadable, so that a newer program's lines never read
+// as damage to an older one.
+inline constexpr std::string_view KindField = "drill=";
+bool OfAnotherKind(std::string_view line);
+// Is handed each line of another kind, without its line end, as the file is read.
+using OtherLines = std::function<void(std::string_view line)>;
+
 // The text of a progress file, read a piece at a time: every line but the header is read on
 // its own, and a line that cannot be read is counted while the rest still count. At most one
 // line is held, and a line longer than any session line is skipped without being kept whole.
 class HistoryReader {
 public:
+    explicit HistoryReader(OtherLines others = {}) : m_others(std::move(others)) {}
     void Take(std::string_view piece);
     History Finish();
 
 private:
     void TakeLine(std::string_view line);
 
+    OtherLines m_others;
     History m_history;
     std::string m_line;
     bool m_overlong = false;

@@ -10,7 +10,17 @@
 namespace program {
 
 // What the command line asks the program to do.
-enum class Action { Trainer, Help, Version, Practice, Progress, Render, RenderRandom };
+enum class Action {
+    Trainer,
+    Help,
+    Version,
+    Practice,
+    Progress,
+    Render,
+    RenderRandom,
+    Race,
+    Instant
+};
 
 struct Options {
     Action What = Action::Trainer;
@@ -19,7 +29,7 @@ struct Options {
     std::string CommandLine;
     console::SoundSettings Sound;  // for every screen, the practice session and rendering
 
-    // The practice session.
+    // The practice session, and instant recognition's lesson or set.
     std::optional<int> Lesson;
     std::optional<std::string> Set;
     int GroupSize = 5;
@@ -28,6 +38,8 @@ struct Options {
     std::optional<int> Spacing;
     std::optional<int> GroupSpacing;
     std::optional<std::uint32_t> Seed;
+    // The race: words instead of callsigns.
+    bool Words = false;
 
     // Rendering.
     std::string Input;           // --render FILE; "-" is standard input

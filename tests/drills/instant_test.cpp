@@ -14,11 +14,13 @@ using console::TimePoint;
 TEST(InstantTest, SoundFollowsOnBehindWhatStillPlaysAndStartsAtOnceAfterADrySpell) {
     SoundSchedule schedule;
     const TimePoint start = TimePoint(10s);
-    EXPECT_EQ(schedule.Queue(start, 300ms), start + 300ms);
+    EXPECT_EQ(schedule.Queue(start, 300ms), start);
+    EXPECT_EQ(schedule.End(), start + 300ms);
     // Queued before the first has ended: behind it, not from now.
-    EXPECT_EQ(schedule.Queue(start + 100ms, 50ms), start + 350ms);
+    EXPECT_EQ(schedule.Queue(start + 100ms, 50ms), start + 300ms);
+    EXPECT_EQ(schedule.End(), start + 350ms);
     // Queued after the queue ran dry: from now.
-    EXPECT_EQ(schedule.Queue(start + 2s, 48ms), start + 2048ms);
+    EXPECT_EQ(schedule.Queue(start + 2s, 48ms), start + 2s);
     EXPECT_EQ(schedule.End(), start + 2048ms);
 }
 

@@ -265,7 +265,7 @@ TEST(CommandLineTest, TimingAndFarnsworthGoWithTheirOwnGapsOnly) {
         {{"--timing", "standard", "--timing", "standard"},
          "vekmc1: --timing is given more than once"},
         {{"--progress", "--timing", "standard"},
-         "vekmc1: --timing goes with the trainer, --render or --render-random"},
+         "vekmc1: --timing goes with the trainer, --race, --instant, --render or --render-random"},
     };
     for (const Refused& test : refused) {
         SCOPED_TRACE(test.Says);

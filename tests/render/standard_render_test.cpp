@@ -57,9 +57,9 @@ TEST(StandardRenderTest, PARISKeysTheStandardLengthsToTheSample) {
         int Rate;
     };
     const Case cases[] = {
-        {20, std::nullopt, 48000}, {5, std::nullopt, 48000},  {40, std::nullopt, 48000},
-        {20, 10, 48000},           {20, 15, 44100},           {13, std::nullopt, 48000},
-        {18, 7.5, 22050},          {100, 5, 8000},            {33.3, 21, 96000},
+        {20, std::nullopt, 48000}, {5, std::nullopt, 48000}, {40, std::nullopt, 48000},
+        {20, 10, 48000},           {20, 15, 44100},          {13, std::nullopt, 48000},
+        {18, 7.5, 22050},          {100, 5, 8000},           {33.3, 21, 96000},
     };
     for (const Case& test : cases) {
         const double c = test.Character;
@@ -75,9 +75,9 @@ TEST(StandardRenderTest, PARISKeysTheStandardLengthsToTheSample) {
         const auto gapAfter = [&](std::size_t k) {
             return tones[k + 1].RiseStart - tones[k].FallEnd;
         };
-        EXPECT_NEAR(keyed(0), unit, 1.0);        // the dot of P
-        EXPECT_NEAR(keyed(1), 3 * unit, 1.0);    // its dash
-        EXPECT_NEAR(gapAfter(0), unit, 1.0);     // between them
+        EXPECT_NEAR(keyed(0), unit, 1.0);      // the dot of P
+        EXPECT_NEAR(keyed(1), 3 * unit, 1.0);  // its dash
+        EXPECT_NEAR(gapAfter(0), unit, 1.0);   // between them
         for (const std::size_t last : {3u, 5u, 8u, 10u}) {
             EXPECT_NEAR(gapAfter(last), 3 * ta / 19, 1.0) << "after tone " << last;
         }
