@@ -55,7 +55,8 @@ ReadBest ReadBestScores(const std::filesystem::path& file) {
     // Not blocking, so that a named pipe put in its place cannot hold the drill up.
     Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (descriptor.Get() < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) result.Problem = Reason("cannot open", file, errno);
+        if (errno != ENOENT && errno != ENOTDIR)
+            result.Problem = Reason("cannot open", file, errno);
         return result;
     }
     struct stat status {};

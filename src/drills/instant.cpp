@@ -13,6 +13,12 @@ console::TimePoint SoundSchedule::Queue(console::TimePoint now, console::Clock::
     return start;
 }
 
+console::Clock::duration TicksLast(double ticks, const console::SoundSettings& sound) {
+    const double tickSeconds = console::TickSeconds(sound).value_or(5.0 / 91.0);
+    return std::chrono::duration_cast<console::Clock::duration>(
+        std::chrono::duration<double>(ticks * tickSeconds));
+}
+
 Milliseconds ReactionTime(console::TimePoint soundEnd, console::TimePoint key) {
     if (key <= soundEnd) return Milliseconds(0);
     return std::chrono::duration_cast<Milliseconds>(key - soundEnd);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/random.h"
+#include "console/sound_settings.h"
 #include "console/waiter.h"
 
 namespace drills {
@@ -36,6 +37,10 @@ public:
 private:
     console::TimePoint m_end{};
 };
+
+// How long so many of the device's ticks last, at the sound settings it was built with: a tick
+// is a dot of their speed, or 1/18.2 s without one.
+console::Clock::duration TicksLast(double ticks, const console::SoundSettings& sound);
 
 // From the end of the character's sound to its key. A key pressed while it still sounded was
 // as quick as can be: no time at all.

@@ -58,7 +58,9 @@ void Highlighted(std::string_view text) {
 // A character as the screen names it: the prosigns in their angle brackets.
 std::string Shown(char character) { return morse::TextOfSounds(std::string(1, character)); }
 
-std::string TimeText(Milliseconds time) { return std::to_string(std::llround(time.count())) + " ms"; }
+std::string TimeText(Milliseconds time) {
+    return std::to_string(std::llround(time.count())) + " ms";
+}
 
 std::string SpeedLabel(double wordsPerMinute) {
     char text[32];
@@ -146,9 +148,8 @@ void WriteInstantAnswer(const InstantAnswer& answer) {
         WriteText(Shown(answer.Sent) + "  " + TimeText(*answer.Time));
         return;
     }
-    const std::string what = answer.Typed == '\0'
-                                 ? "no key within 3 s"
-                                 : "you pressed " + Shown(answer.Typed);
+    const std::string what =
+        answer.Typed == '\0' ? "no key within 3 s" : "you pressed " + Shown(answer.Typed);
     SetColours(Yellow, Red);
     WriteText("Missed: it was " + Shown(answer.Sent) + "  " +
               std::string(morse::AirCode(answer.Sent).value_or("")) + "  (" + what + ")");
@@ -165,7 +166,8 @@ void WriteInstantLog(const std::vector<InstantAnswer>& answers) {
         MoveCursor(row, NumberColumn);
         WriteText(Padded(RightAligned(std::to_string(k + 1), 5), SentColumn - NumberColumn));
         WriteText(Padded(Shown(answer.Sent), TypedColumn - SentColumn));
-        WriteText(Padded(answer.Typed == '\0' ? "-" : Shown(answer.Typed), TimeColumn - TypedColumn));
+        WriteText(
+            Padded(answer.Typed == '\0' ? "-" : Shown(answer.Typed), TimeColumn - TypedColumn));
         if (answer.Time) {
             WriteText(Padded(TimeText(*answer.Time), 12));
         } else {

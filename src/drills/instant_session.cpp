@@ -25,28 +25,22 @@ namespace drills {
 namespace {
 
 using namespace console;
-using Seconds = std::chrono::duration<double>;
 
 // A moment between one answer and the next character, to see the answer.
 constexpr auto BetweenCharacters = std::chrono::milliseconds(1000);
-constexpr double OneTickSeconds = 5.0 / 91.0;
 
 std::uint32_t SeedFromTheClock() {
     return static_cast<std::uint32_t>(std::lround(SecondsSinceMidnight() * 100.0));
 }
 
 // A key that answers: any printable one but the blank. Enter, Backspace and the like do not.
-bool Answers(const std::string& key) {
-    return key.size() == 1 && key[0] > ' ' && key[0] < 127;
-}
+bool Answers(const std::string& key) { return key.size() == 1 && key[0] > ' ' && key[0] < 127; }
 
 // The drill under way, from its first screen to the line it leaves in the progress file.
 class LiveInstant {
 public:
     explicit LiveInstant(const InstantRequest& request)
-        : m_request(request),
-          m_file(practice::ProgressFile(request.ProgressFolder)),
-          m_tickSeconds(TickSeconds(request.Sound).value_or(OneTickSeconds)) {
+        : m_request(request), m_file(practice::ProgressFile(request.ProgressFolder)) {
         InstantHistory earlier;
         const practice::ReadProgress read =
             practice::ReadProgressFile(m_file, [&](std::string_view line) {
@@ -88,7 +82,8 @@ public:
     std::string Keep() {
         if (m_kept || m_times.Sent() == 0) return {};
         m_kept = true;
-        return practice::AppendProgressLine(m_request.ProgressFolder, FormatInstantRecord(Record()));
+        return practice::AppendProgressLine(m_request.ProgressFolder,
+                                            FormatInstantRecord(Record()));
     }
 
     InstantSummary Summary(std::string problem) const {
@@ -115,8 +110,7 @@ public:
 private:
     void WriteStatus() const {
         WriteInstantStatus(std::min(static_cast<int>(m_answers.size()) + 1, m_request.Characters),
-                           m_request.Characters, console::CharacterSpeed(m_request.Sound),
-                           m_times);
+                           m_request.Characters, console::CharacterSpeed(m_request.Sound), m_times);
     }
 
     // One character: a rest in which keys answer nothing, the character, then its key. A miss
@@ -126,6 +120,7 @@ private:
         WriteStatus();
         RestUntil(std::max(Current().Now(), m_schedule.End()) + BetweenCharacters);
         const TimePoint soundEnd = Send(sent);
+        MarkSoundEnd(soundEnd);
         const TimedKey key = AnswerBefore(soundEnd + AnswerWindow);
         InstantAnswer answer{sent, key.Key.empty() ? '\0' : shell::UpperCase(key.Key)[0], {}};
         if (answer.Typed == sent) {
@@ -138,7 +133,7 @@ private:
         WriteInstantAnswer(answer);
         WriteInstantLog(m_answers);
         WriteStatus();
-        if (!answer.Time) Send(sent);
+        if (!answer.Time) MarkSoundEnd(Send(sent));
     }
 
     // The first key that answers, and when it was taken in; none once the deadline passes.
@@ -157,12 +152,9 @@ private:
         const TimePoint now = Current().Now();
         std::string text(1, character);
         sender.SendCode(text, 1.0f);
-        const TimePoint start = m_schedule.Queue(now, Length(sender.TicksQueued()));
-        return start + Length(sender.LastToneEnd());
-    }
-
-    Clock::duration Length(double ticks) const {
-        return std::chrono::duration_cast<Clock::duration>(Seconds(ticks * m_tickSeconds));
+        const TimePoint start =
+            m_schedule.Queue(now, TicksLast(sender.TicksQueued(), m_request.Sound));
+        return start + TicksLast(sender.LastToneEnd(), m_request.Sound);
     }
 
     InstantRecord Record() const {
@@ -186,7 +178,6 @@ private:
 
     const InstantRequest& m_request;
     std::filesystem::path m_file;
-    double m_tickSeconds;
     std::string m_readProblem;
     int m_unreadableLines = 0;
     practice::Drill m_drill;

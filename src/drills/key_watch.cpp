@@ -1,8 +1,11 @@
 #include "drills/key_watch.h"
 
+#include <chrono>
+#include <type_traits>
 #include <utility>
 
 #include "console/console.h"
+#include "console/trace.h"
 #include "shell/traps.h"
 
 namespace drills {
@@ -58,6 +61,14 @@ void RestUntil(console::TimePoint until) {
         if (console::Current().Now() >= until) return;
         console::Current().WaitUntil(until, console::WaitReason::Tone);
     }
+}
+
+void MarkSoundEnd(console::TimePoint end) {
+    // The console's clock is the monotonic one the trace stamps its events by.
+    static_assert(std::is_same_v<console::Clock, std::chrono::steady_clock>);
+    console::trace::Mark(
+        "sound-ends",
+        std::chrono::duration_cast<std::chrono::nanoseconds>(end.time_since_epoch()).count());
 }
 
 }  // namespace drills

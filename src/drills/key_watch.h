@@ -36,4 +36,8 @@ TimedKey KeyBefore(console::TimePoint deadline);
 // between its items answer nothing. May not return: acts on F9/F10 while it waits.
 void RestUntil(console::TimePoint until);
 
+// Stamps in the trace, when one is written, where the sound a drill has just queued ends, on
+// the trace's own clock: for a measurement that answers once it has been heard.
+void MarkSoundEnd(console::TimePoint end);
+
 }  // namespace drills

@@ -43,9 +43,7 @@ constexpr int FirstListRow = 9;
 constexpr int ListRows = 14;
 
 std::string Noun(RaceKind kind) { return kind == RaceKind::Calls ? "Call" : "Word"; }
-std::string Title(RaceKind kind) {
-    return kind == RaceKind::Calls ? "Callsign Race" : "Word Race";
-}
+std::string Title(RaceKind kind) { return kind == RaceKind::Calls ? "Callsign Race" : "Word Race"; }
 
 std::string Padded(std::string text, std::size_t width) {
     text.resize(width, ' ');
@@ -215,7 +213,8 @@ void WriteRaceLog(const std::vector<CallResult>& results) {
         MoveCursor(row, SpeedColumn);
         WriteText(Padded(SpeedLabel(result.Speed), PointsColumn - SpeedColumn));
         MoveCursor(row, PointsColumn);
-        WriteText(Padded(RightAligned(std::to_string(result.Points), 6), RepeatColumn - PointsColumn));
+        WriteText(
+            Padded(RightAligned(std::to_string(result.Points), 6), RepeatColumn - PointsColumn));
         MoveCursor(row, RepeatColumn);
         WriteText(result.Repeated ? "F6" : "  ");
     }

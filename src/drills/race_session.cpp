@@ -11,6 +11,7 @@
 #include "drills/best_scores_file.h"
 #include "drills/call_entry.h"
 #include "drills/ending.h"
+#include "drills/instant.h"
 #include "drills/key_watch.h"
 #include "drills/race_screen.h"
 #include "material/callsigns.h"
@@ -146,18 +147,25 @@ private:
     // Once, at the speed the race has reached, the copy following the typing as it sounds.
     void Send(const std::string& call, CallEntry& entry) {
         morse::Sender sender(m_request.Sound, morse::Sender::Characters::OfTheAir, m_race.Speed());
-        const ScopedKeyWatch watch([&](const std::string& key, TimePoint) { entry.Take(key); });
-        for (const char character : call) {
-            // A copy ended while the call still sounds needs no more of it.
-            if (entry.Ended()) {
-                StopSound();
-                return;
+        const TimePoint now = Current().Now();
+        {
+            const ScopedKeyWatch watch([&](const std::string& key, TimePoint) { entry.Take(key); });
+            for (const char character : call) {
+                // A copy ended while the call still sounds needs no more of it.
+                if (entry.Ended()) {
+                    StopSound();
+                    return;
+                }
+                sender.Send({std::string(1, character), morse::Pause::Character});
             }
-            sender.Send({std::string(1, character), morse::Pause::Character});
         }
+        const TimePoint start =
+            m_schedule.Queue(now, TicksLast(sender.TicksQueued(), m_request.Sound));
+        MarkSoundEnd(start + TicksLast(sender.LastToneEnd(), m_request.Sound));
     }
 
     const RaceRequest& m_request;
+    SoundSchedule m_schedule;
     Race m_race;
     RaceMaterial m_material;
     BestScores m_best;

@@ -130,7 +130,9 @@ TEST_F(InstantSessionTest, TheTimeRunsFromTheEndOfTheSoundToTheKey) {
         EXPECT_NEAR(heard[0].Start, FirstStart, 1e-6);
         EXPECT_NEAR(heard[0].ToneEnd, toneEnd, 1e-4);
         // Sent again at once: at the wrong key, or at the end of the 3 s.
-        if (missed) EXPECT_NEAR(heard[1].Start, toneEnd + test.KeyAt, 1e-4);
+        if (missed) {
+            EXPECT_NEAR(heard[1].Start, toneEnd + test.KeyAt, 1e-4);
+        }
         EXPECT_NE(drillScreen.find("\n║" + std::string(test.Shown) + " "), std::string::npos)
             << drillScreen;
         EXPECT_NE(drillScreen.find("\n║" + std::string(test.Logged) + " "), std::string::npos)

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -200,19 +203,44 @@ TEST_F(RaceSessionTest, AStateFolderThatCannotBeWrittenStillShowsTheResults) {
 }
 
 // A table of best scores that cannot be read is not written over: the scores in it would be
-// lost. The race is still shown, and the reason given.
+// lost. The race is still shown, and the reason given; a named pipe in its place never holds
+// the race up.
 TEST_F(RaceSessionTest, ABestScoresFileThatCannotBeReadIsLeftAsItIs) {
     request.Calls = 1;
-    fs::create_directories(BestScoresFile(state));
-    keys.Type(" ");
-    keys.Type(Calls()[0] + "\r");
-    keys.Type("  ");
-    const shell::ProgramExit exit = RunToEnd();
-    EXPECT_EQ(exit.Status, 1);
-    EXPECT_NE(exit.Report.find("the best scores were not kept: cannot read "), std::string::npos)
-        << exit.Report;
-    EXPECT_TRUE(fs::is_directory(BestScoresFile(state)));
-    EXPECT_TRUE(fs::is_empty(BestScoresFile(state)));
+    const std::string call = Calls()[0];
+    struct Case {
+        const char* Name;
+        std::function<void(const fs::path&)> Make;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& file) { fs::create_directories(file); }, "cannot read "},
+        {"a named pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         ": not a regular file"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        ProgramRun run;
+        TemporaryFolder kept("vekmc1-race-");
+        request.StateFolder = kept / "state";
+        fs::create_directories(request.StateFolder);
+        test.Make(BestScoresFile(request.StateFolder));
+        const fs::file_status before = fs::status(BestScoresFile(request.StateFolder));
+        run.keys.Type(" ");
+        run.keys.Type(call + "\r");
+        run.keys.Type("  ");
+        shell::ProgramExit exit{0, ""};
+        try {
+            RunRace(request);
+        } catch (const shell::ProgramExit& caught) {
+            exit = caught;
+        }
+        EXPECT_EQ(exit.Status, 1);
+        EXPECT_NE(exit.Report.find("the best scores were not kept: "), std::string::npos)
+            << exit.Report;
+        EXPECT_NE(exit.Report.find(test.Reason), std::string::npos) << exit.Report;
+        EXPECT_EQ(fs::status(BestScoresFile(request.StateFolder)).type(), before.type());
+    }
 }
 
 // A race beside the earlier best: placed among them, the new one marked where it went.
