@@ -25,9 +25,10 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := g++ cmake pkg-config libncurses-dev portaudio19-dev libpulse-dev libsndfile1-dev
 TEST_PACKAGES := libgtest-dev libgmock-dev tmux clang-format
 # The benchmarks' sound server, and the peers they measure vekmc1 against: cw, cwcp and qrq
-# for the live sound, ebook2cw for the rendered files.
+# for the live sound, ebook2cw for the rendered files, multimon-ng and morse2ascii for the
+# decoder of sending practice.
 BENCH_PACKAGES := libbenchmark-dev tmux pulseaudio pulseaudio-utils alsa-utils libasound2-plugins \
-                  python3 time cw cwcp qrq ebook2cw
+                  python3 time cw cwcp qrq ebook2cw multimon-ng morse2ascii
 # The package builds and runs the unit tests too, unless DEB_BUILD_OPTIONS holds nocheck.
 DEB_PACKAGES := dpkg-dev debhelper fakeroot lintian libgtest-dev libgmock-dev
 FUZZ_PACKAGES := clang libgtest-dev

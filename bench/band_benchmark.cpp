@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "audio/sound_file_writer.h"
 #include "audio/tone_queue.h"
 #include "band/receiver.h"
+#include "sound_outputs/sound_file_writer.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// Screen writes, and the presenter's cost: Terminal::Present compares the screen with what the
-// terminal shows and sends only the cells that changed. It runs here on a pseudo-terminal whose
-// other end is read and thrown away, so the figures include ncurses' own work.
+// Screen writes, and the presenter's cost: Terminal::Present takes the diff of the screen and
+// what the terminal shows (DiffScreens, measured alone as well) and sends only the cells that
+// changed. It runs here on a pseudo-terminal whose other end is read and thrown away, so the
+// figures include ncurses' own work.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "console/screen.h"
+#include "console/screen_diff.h"
 #include "devices/terminal.h"
 
 namespace {
@@ -42,6 +44,31 @@ void WriteLines(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));
 }
 BENCHMARK(WriteLines);
+
+// Two screens that differ in no cell, in one, or in every one, as the presentations below.
+void MakeScreens(std::int64_t changes, Screen& first, Screen& second) {
+    FillLikeTheMenu(first);
+    FillLikeTheMenu(second);
+    if (changes >= 2000) {
+        second.SetColours(14, 4);
+        second.Clear();
+    } else if (changes == 1) {
+        second.MoveCursor(12, 24);
+        second.Write("X");
+    }
+}
+
+// The pure diff alone, two screens in and the changes out, with no terminal.
+void DiffTwoScreens(benchmark::State& state) {
+    Screen first;
+    Screen second;
+    MakeScreens(state.range(0), first, second);
+    for (auto _ : state) {
+        console::ScreenChanges changes = console::DiffScreens(&first, second);
+        benchmark::DoNotOptimize(changes);
+    }
+}
+BENCHMARK(DiffTwoScreens)->Arg(0)->Arg(1)->Arg(2000);
 
 // Stands a pseudo-terminal of 80 by 25 in for standard input and output while it lives, and
 // counts what the program sends to it.
@@ -108,15 +135,7 @@ void Present(benchmark::State& state) {
         terminal.TakeOver();
         Screen first;
         Screen second;
-        FillLikeTheMenu(first);
-        FillLikeTheMenu(second);
-        if (changes >= 2000) {
-            second.SetColours(14, 4);
-            second.Clear();
-        } else if (changes == 1) {
-            second.MoveCursor(12, 24);
-            second.Write("X");
-        }
+        MakeScreens(changes, first, second);
         terminal.Present(first);
         before = pty.Bytes();
         bool flip = false;

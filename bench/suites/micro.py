@@ -45,7 +45,10 @@ def run(context):
     for name, label in (("WriteLines", "screen write, one 78-character line"),
                         ("Present/0", "present, nothing changed"),
                         ("Present/1", "present, one cell changed"),
-                        ("Present/2000", "present, every cell changed")):
+                        ("Present/2000", "present, every cell changed"),
+                        ("DiffTwoScreens/0", "screen diff alone, nothing changed"),
+                        ("DiffTwoScreens/1", "screen diff alone, one cell changed"),
+                        ("DiffTwoScreens/2000", "screen diff alone, every cell changed")):
         entry = figures[name]
         microseconds = entry["cpu_time"] / 1000 if entry["time_unit"] == "ns" else entry["cpu_time"]
         extra = ", %.0f bytes" % entry["bytes_per_present"] if "bytes_per_present" in entry else ""

@@ -1,10 +1,9 @@
 #include "audio/paced_output.h"
 
-#include <atomic>
-#include <thread>
+#include <utility>
 
+#include "audio/paced_thread.h"
 #include "audio/pacing.h"
-#include "audio/signal_block.h"
 
 namespace audio {
 
@@ -12,17 +11,12 @@ namespace {
 
 class SilentOutput final : public AudioOutput {
 public:
-    explicit SilentOutput(std::string note) : m_queue(OutputSampleRate), m_note(std::move(note)) {
-        ScopedSignalBlock block;
-        m_thread = std::thread([this] { PlayPaced(m_queue, m_stop); });
-    }
-
-    ~SilentOutput() override {
-        m_queue.Flush();
-        m_stop.store(true, std::memory_order_release);
-        m_queue.Wake();
-        m_thread.join();
-    }
+    SilentOutput(std::string note, const SoundClock& clock)
+        : m_queue(OutputSampleRate),
+          m_note(std::move(note)),
+          m_thread(m_queue, [this, &clock](const std::atomic<bool>& stop) {
+              PlayPaced(m_queue, clock, stop);
+          }) {}
 
     ToneQueue& Queue() override { return m_queue; }
     std::string Note() const override { return m_note; }
@@ -30,14 +24,13 @@ public:
 private:
     ToneQueue m_queue;
     std::string m_note;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    PacedThread m_thread;  // last, so that it stops first
 };
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> OpenSilentOutput(std::string note) {
-    return std::make_unique<SilentOutput>(std::move(note));
+std::unique_ptr<AudioOutput> OpenSilentOutput(std::string note, const SoundClock& clock) {
+    return std::make_unique<SilentOutput>(std::move(note), clock);
 }
 
 }  // namespace audio

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "audio/audio_output.h"
+#include "audio/wake_word.h"
 
 namespace audio {
 
-// Plays the queue silently at the system clock's pace, on a thread of its own; note is what it
-// says after the run (why there was no sound), or empty.
-std::unique_ptr<AudioOutput> OpenSilentOutput(std::string note);
+// Plays the queue silently at the clock's pace, on a thread of its own; note is what it says
+// after the run (why there was no sound), or empty.
+std::unique_ptr<AudioOutput> OpenSilentOutput(std::string note,
+                                              const SoundClock& clock = SystemClock());
 
 }  // namespace audio

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "audio/wake_word.h"
 #include "console/program_error.h"
 #include "console/waiter.h"
 
@@ -19,9 +20,10 @@ constexpr int LowestFrequency = 37;
 constexpr int HighestFrequency = 32767;
 constexpr float LongestTicks = 65535.5f;
 constexpr auto LongestWait = std::chrono::milliseconds(250);
-// While a StopSound is not yet acted on, the progress still counts the dropped notes, so it
-// cannot say when room is due; the audio side acts within one buffer.
-constexpr auto FlushWait = std::chrono::milliseconds(1);
+// The audio side acts on an interruption within one of its blocks, a few milliseconds; one that
+// does not (a device that stalled) is not waited for longer than this before a stop.
+constexpr auto StopWait = std::chrono::milliseconds(100);
+constexpr auto HandOverTime = std::chrono::milliseconds(20);
 }  // namespace
 
 ToneService::ToneService(ToneQueue& queue, console::Waiter& waiter,
@@ -53,6 +55,19 @@ void ToneService::PlayNote(int frequency, ClockTick duration) {
 }
 
 void ToneService::StopSound() { m_queue.Flush(); }
+
+void ToneService::EndToneForStop() {
+    if (!m_queue.HasWork()) return;
+    m_queue.Interrupt();
+    const audio::SoundClock& clock = SystemClock();
+    if (!AwaitUntil(clock, m_queue.WakeUps(), clock.Now() + StopWait,
+                    [&] { return !m_queue.InterruptPending(); })) {
+        return;
+    }
+    // The fall is rendered; the device's thread then hands it to its server or its hardware in
+    // the same turn of its loop, which a stop right now would cut short.
+    AwaitUntil(clock, m_queue.WakeUps(), clock.Now() + HandOverTime, [] { return false; });
+}
 
 std::int64_t ToneService::NextLength(ClockTick duration) {
     m_tickSum += static_cast<double>(duration.count());
@@ -87,13 +102,25 @@ std::int64_t ToneService::NearlyDone() const {
     return std::max(m_nearlyDone, m_queue.BlockFrames());
 }
 
+// While a StopSound is not yet acted on, the progress still counts the dropped notes, so it
+// cannot say when room is due; the audio side comes round to the flush within one of its
+// blocks, so that is how long the wait lasts before it looks again. An output that has not
+// consumed anything yet (a device still opening) acts on it only once it starts.
+Clock::duration ToneService::UntilFlushActedOn() const {
+    const std::int64_t block = m_queue.BlockFrames();
+    if (block == 0) return LongestWait;
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(block) / m_queue.SampleRate()));
+}
+
+Clock::duration ToneService::UntilRoom() const {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+        static_cast<double>(FramesUntilRoom()) / m_queue.SampleRate()));
+}
+
 void ToneService::WaitForRoom() {
     while (m_queue.FlushPending() || !HasRoom()) {
-        const auto wait =
-            m_queue.FlushPending()
-                ? std::chrono::duration_cast<Clock::duration>(FlushWait)
-                : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                      static_cast<double>(FramesUntilRoom()) / m_queue.SampleRate()));
+        const auto wait = m_queue.FlushPending() ? UntilFlushActedOn() : UntilRoom();
         m_waiter.WaitUntil(
             m_waiter.Now() + std::min<Clock::duration>(wait + Clock::duration(1), LongestWait),
             console::WaitReason::Tone);

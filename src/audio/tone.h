@@ -7,6 +7,7 @@
 #include "audio/tone_queue.h"
 #include "console/clock_tick.h"
 #include "console/tone_player.h"
+#include "console/waiter.h"
 
 namespace console {
 class Waiter;
@@ -27,6 +28,12 @@ public:
     // the sound. Keys pressed while it waits are taken in by the waiter.
     void PlayNote(int frequency, console::ClockTick duration) override;
     void StopSound() override;
+    // Before the process stops itself (Ctrl-Z): the tone in flight ends with its fall, and the
+    // rest of its character is silent, its length kept. Waits a short bounded time for the
+    // audio side to have done so, so that the fall is out before the stop.
+    void EndToneForStop();
+    // Once the process goes on: characters that start from now on sound again.
+    void GoOnAfterStop() { m_queue.EndInterruption(); }
 
     // The length of every note queued so far, in samples: where the last one ends.
     std::int64_t FramesQueued() const { return m_frameSum; }
@@ -35,6 +42,8 @@ private:
     bool HasRoom() const;
     std::int64_t NearlyDone() const;
     std::int64_t FramesUntilRoom() const;
+    console::Clock::duration UntilRoom() const;
+    console::Clock::duration UntilFlushActedOn() const;
     void WaitForRoom();
     std::int64_t NextLength(console::ClockTick duration);
 

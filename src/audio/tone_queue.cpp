@@ -49,9 +49,14 @@ void ToneQueue::Flush() {
     Wake();
 }
 
+void ToneQueue::Interrupt() noexcept {
+    m_interrupted.store(true, std::memory_order_release);
+    m_interruptRequests.fetch_add(1, std::memory_order_release);
+    Wake();
+}
+
 void ToneQueue::Wake() noexcept {
-    m_wakeups.fetch_add(1, std::memory_order_release);
-    m_wakeups.notify_all();
+    m_wakeUps.Wake();
     if (const int doorbell = m_doorbell.load(std::memory_order_acquire); doorbell >= 0) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(doorbell, &one, sizeof one);
@@ -66,7 +71,15 @@ bool ToneQueue::HasWork() const noexcept {
 bool ToneQueue::Drained() const noexcept {
     return m_framesLeft == 0 &&
            m_read.load(std::memory_order_relaxed) == m_written.load(std::memory_order_acquire) &&
-           m_flushRequests.load(std::memory_order_acquire) == m_flushesSeen;
+           m_flushRequests.load(std::memory_order_acquire) == m_flushesSeen &&
+           m_interruptRequests.load(std::memory_order_acquire) == m_interruptsSeen;
+}
+
+void ToneQueue::RenderingAt(console::TimePoint now, bool starting) noexcept {
+    if (!starting && m_lastRender && now - *m_lastRender > InterruptionLimit) {
+        SilenceRestOfCharacter(0);
+    }
+    m_lastRender = now;
 }
 
 void ToneQueue::NoteBlockFrames(std::int64_t frames) noexcept {
@@ -94,6 +107,7 @@ void ToneQueue::Advance(std::int64_t frames, Listener* listener) noexcept {
 std::int64_t ToneQueue::Consume(std::int64_t frames, float* out, Listener* listener,
                                 bool padWithSilence) noexcept {
     AcknowledgeFlush(listener);
+    AcknowledgeInterrupt();
     const std::int64_t firstFrame = m_framesConsumed.load(std::memory_order_relaxed);
     for (std::int64_t index = 0; index < frames;) {
         if (m_framesLeft == 0) {
@@ -106,7 +120,8 @@ std::int64_t ToneQueue::Consume(std::int64_t frames, float* out, Listener* liste
                 break;
             }
             if (listener != nullptr) listener->NoteStarted(firstFrame + index, m_current);
-            console::trace::NoteStarted(m_current.Frequency, m_current.Frames);
+            console::trace::NoteStarted(m_characterSilenced ? 0 : m_current.Frequency,
+                                        m_current.Frames);
             continue;
         }
         const std::int64_t run = std::min(m_framesLeft, frames - index);
@@ -122,7 +137,25 @@ std::int64_t ToneQueue::Consume(std::int64_t frames, float* out, Listener* liste
     m_progress.store(Pack(m_read.load(std::memory_order_relaxed), m_framesLeft),
                      std::memory_order_release);
     m_flushesDone.store(m_flushesSeen, std::memory_order_release);
+    if (m_interruptsDone.load(std::memory_order_relaxed) != m_interruptsSeen) {
+        m_interruptsDone.store(m_interruptsSeen, std::memory_order_release);
+        m_wakeUps.Wake();  // the program thread waits for it before the process stops
+    }
     return frames;
+}
+
+void ToneQueue::AcknowledgeInterrupt() noexcept {
+    const std::uint32_t requests = m_interruptRequests.load(std::memory_order_acquire);
+    if (requests == m_interruptsSeen) return;
+    m_interruptsSeen = requests;
+    SilenceRestOfCharacter(m_currentRamp);
+}
+
+void ToneQueue::SilenceRestOfCharacter(std::int64_t fall) noexcept {
+    if (!m_characterSounding) return;
+    m_characterSilenced = true;
+    if (m_framesLeft == 0 || m_current.Frequency == 0) return;
+    m_soundEnds = std::min(m_soundEnds, m_position + std::min(m_framesLeft, fall));
 }
 
 void ToneQueue::AcknowledgeFlush(Listener* listener) noexcept {
@@ -133,24 +166,52 @@ void ToneQueue::AcknowledgeFlush(Listener* listener) noexcept {
     if (m_read.load(std::memory_order_relaxed) < flushTo) {
         m_read.store(flushTo, std::memory_order_release);
     }
+    EndCharacter();
     if (m_framesLeft == 0) return;
     // A tone is not cut dead, which would click: it ends with its fall, at most one ramp long.
     const std::int64_t keep =
         m_current.Frequency == 0 ? 0 : std::min<std::int64_t>(m_framesLeft, m_currentRamp);
     m_current.Frames = m_position + keep;
+    m_soundEnds = std::min(m_soundEnds, m_current.Frames);
     m_framesLeft = keep;
     if (listener != nullptr) {
         listener->NoteCut(m_framesConsumed.load(std::memory_order_relaxed) + keep);
     }
 }
 
+// A character sounds from its first tone until a silence that follows a silence, or until the
+// queue runs dry; an interruption silences what is left of it.
+void ToneQueue::NoteStarted() noexcept {
+    const bool silence = m_current.Frequency == 0;
+    if (!silence) {
+        m_characterSounding = true;
+        // Until the process has stopped and gone on, a character that starts is not heard.
+        if (m_interrupted.load(std::memory_order_acquire)) m_characterSilenced = true;
+    } else if (m_lastWasSilence) {
+        EndCharacter();
+    }
+    m_lastWasSilence = silence;
+    m_soundEnds = m_characterSilenced ? 0 : m_current.Frames;
+}
+
+void ToneQueue::EndCharacter() noexcept {
+    m_characterSounding = false;
+    m_characterSilenced = false;
+    m_lastWasSilence = true;
+}
+
 bool ToneQueue::StartNextNote() noexcept {
     const std::uint64_t read = m_read.load(std::memory_order_relaxed);
-    if (read != m_written.load(std::memory_order_acquire)) {
+    if (read == m_written.load(std::memory_order_acquire)) {
+        EndCharacter();  // dry
+        return false;
+    }
+    {
         m_current = m_ring[read % Capacity];
         m_read.store(read + 1, std::memory_order_release);
         m_position = 0;
         m_framesLeft = m_current.Frames;
+        NoteStarted();
         m_currentRamp = std::min<std::int64_t>(m_rampFrames, m_current.Frames / 2);
         m_amplitude = Amplitude * m_volume.load(std::memory_order_relaxed);
         if (m_current.Frequency != 0 && m_current.Frequency != m_stepFrequency) {
@@ -161,11 +222,10 @@ bool ToneQueue::StartNextNote() noexcept {
         }
         return true;
     }
-    return false;
 }
 
 float ToneQueue::Envelope(std::int64_t position) const noexcept {
-    const std::int64_t fromEnd = m_current.Frames - position;
+    const std::int64_t fromEnd = m_soundEnds - position;
     const std::int64_t distance = std::min(position, fromEnd);
     if (distance >= m_currentRamp) return 1.0f;
     if (m_currentRamp == m_rampFrames) return m_ramp[static_cast<std::size_t>(distance)];
@@ -176,7 +236,7 @@ float ToneQueue::Envelope(std::int64_t position) const noexcept {
 
 float ToneQueue::NextSample() noexcept {
     const std::int64_t position = m_position++;
-    if (m_current.Frequency == 0) return 0.0f;
+    if (m_current.Frequency == 0 || position >= m_soundEnds) return 0.0f;
     const float sample = m_amplitude * Envelope(position) * static_cast<float>(m_phasorImaginary);
     const double real = m_phasorReal * m_stepReal - m_phasorImaginary * m_stepImaginary;
     m_phasorImaginary = m_phasorReal * m_stepImaginary + m_phasorImaginary * m_stepReal;

@@ -241,6 +241,13 @@ std::string ReadField() {
     return Step([] { return Current().ReadField(); });
 }
 
+void Rest(std::chrono::milliseconds length) {
+    Step([&] {
+        Console& console = Current();
+        console.WaitUntil(console.Now() + length, WaitReason::Rest);
+    });
+}
+
 void PlayNote(int frequency, ClockTick duration) {
     Step([&] { Current().Tone().PlayNote(frequency, duration); });
 }
@@ -256,5 +263,7 @@ float SecondsSinceMidnight() {
 void PumpKeys() { Current().Keys().Pump(); }
 
 std::optional<FunctionKey> TakeFunctionKey() { return Current().Keys().TakeFunctionKey(); }
+
+void DropKeysTypedBeforeF9() { Current().Keys().DropKeysTypedBeforeF9(); }
 
 }  // namespace console

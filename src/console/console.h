@@ -93,6 +93,9 @@ void AwaitData(int descriptor);
 // The field entry: one step, with no boundary inside, so F9 and F10 pressed while typing
 // act right after Enter.
 std::string ReadField();
+// For work that finds nothing to do for long (an endless device of NUL bytes): one step that
+// shows the screen and rests for the given time, or until a key comes.
+void Rest(std::chrono::milliseconds length);
 void PlayNote(int frequency, ClockTick duration);
 void StopSound();
 float SecondsSinceMidnight();
@@ -100,5 +103,6 @@ float SecondsSinceMidnight();
 // For the trap check itself: no step boundary.
 void PumpKeys();
 std::optional<FunctionKey> TakeFunctionKey();
+void DropKeysTypedBeforeF9();
 
 }  // namespace console

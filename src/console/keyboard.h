@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -26,13 +27,23 @@ public:
     void Pump();
     std::string TakeKey();  // empty when no key waits
     std::optional<FunctionKey> TakeFunctionKey();
+    // For F9's return to the menu: drops the keys typed before the last press of the F9 last
+    // taken, which were typed for the screen it leaves. Those typed after it stay, for the menu.
+    void DropKeysTypedBeforeF9();
 
 private:
+    struct Captured {
+        FunctionKey Key;
+        std::uint64_t KeysBefore;  // the count of keys kept when it was last pressed
+    };
     void Capture(FunctionKey key);
 
     Device& m_device;
     std::deque<std::string> m_keys;
-    std::vector<FunctionKey> m_functionKeys;
+    std::uint64_t m_keysKept = 0;   // in all, since the start
+    std::uint64_t m_keysTaken = 0;  // in all, since the start; the front of m_keys is the next
+    std::vector<Captured> m_functionKeys;
+    std::uint64_t m_keysBeforeTakenF9 = 0;
 };
 
 }  // namespace console

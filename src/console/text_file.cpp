@@ -66,6 +66,7 @@ void TextFile::Refill() {
             m_position = 0;
             m_filled = static_cast<std::size_t>(count);
             m_bytesRead += m_filled;
+            m_readWithNothing += m_filled;
             break;
         }
         if (count == 0) {
@@ -91,6 +92,10 @@ int TextFile::PeekByte() {
     while (m_position == m_filled) {
         if (m_physicalEnd) return -1;
         Refill();
+        if (m_pause && m_readWithNothing >= NothingBeforePause) {
+            m_readWithNothing = 0;
+            m_pause();
+        }
     }
     const unsigned char byte = m_buffer[m_position];
     return byte == EndOfText ? -1 : byte;
@@ -122,6 +127,7 @@ std::optional<unsigned char> TextFile::NextCharacter() {
             break;
         }
         m_afterOrdinaryLineFeed = byte == LineFeed;
+        m_readWithNothing = 0;
         return byte;
     }
     return std::nullopt;

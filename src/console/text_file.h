@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,7 @@ namespace console {
 class TextFile {
 public:
     static constexpr std::size_t BufferSize = 64 * 1024;
+    static constexpr std::uint64_t NothingBeforePause = 256 * 1024;
 
     // Fails with error 53 when no file has that name, and with another number otherwise.
     explicit TextFile(const std::string& name);
@@ -31,6 +33,10 @@ public:
     std::optional<unsigned char> NextCharacter();
     // Whether any data is left before the end of the text.
     bool DataLeft();
+    // Called, as a step of its own, each time NothingBeforePause bytes have been read with
+    // nothing to hand out (NUL bytes, which are dropped: /dev/zero gives them without end), so
+    // that the reader can give the screen its turn; by default nothing is called.
+    void WhenNothingComes(std::function<void()> pause) { m_pause = std::move(pause); }
 
     // How far the reading has come, for a progress report: the bytes taken so far, and the
     // file's size when it has a known one (a regular file).
@@ -54,6 +60,8 @@ private:
     bool m_physicalEnd = false;
     bool m_lineOpen = false;
     bool m_afterOrdinaryLineFeed = false;
+    std::function<void()> m_pause;
+    std::uint64_t m_readWithNothing = 0;
 };
 
 }  // namespace console

@@ -38,12 +38,29 @@ void RealDevice::Present(const console::Screen& screen) {
     }
 }
 
-std::string RealDevice::ReadKey() { return m_terminal.ReadKey(); }
+std::string RealDevice::ReadKey() {
+    std::string key = m_terminal.ReadKey();
+    StopIfAsked();
+    return key;
+}
 
-void RealDevice::Wait(TimePoint deadline, console::WaitReason) { m_terminal.Wait(deadline); }
+void RealDevice::Wait(TimePoint deadline, console::WaitReason) {
+    m_terminal.Wait(deadline);
+    StopIfAsked();
+}
 
 void RealDevice::WaitForData(int descriptor, TimePoint deadline) {
     m_terminal.Wait(deadline, descriptor);
+    StopIfAsked();
+}
+
+// Ctrl-Z: the tone in flight ends with its fall before the process stops, and the rest of its
+// character stays silent, so that the stop does not split what is heard.
+void RealDevice::StopIfAsked() {
+    if (!m_terminal.TakeStopRequest()) return;
+    m_tones.EndToneForStop();
+    m_terminal.StopHere();
+    m_tones.GoOnAfterStop();
 }
 
 void RealDevice::Bell() { m_terminal.Bell(); }

@@ -31,6 +31,8 @@ public:
     int PendingSignal() override;
 
 private:
+    void StopIfAsked();
+
     Terminal& m_terminal;
     audio::AudioOutput& m_output;
     bool m_outputBegun = false;

@@ -8,7 +8,10 @@ namespace devices {
 // left to its default, it would leave the terminal raw for a parent that does not mend it.
 class SignalWatch {
 public:
-    SignalWatch();
+    // With stops, SIGTSTP (Ctrl-Z) is a flag too, so that the program can end its tone before
+    // it stops itself; without, it keeps its default.
+    enum class Stops { Default, Taken };
+    explicit SignalWatch(Stops stops = Stops::Default);
     ~SignalWatch();
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
@@ -17,7 +20,8 @@ public:
     void DrainWakeUps() const;
     int TerminatingSignal() const;  // 0 when none arrived
     bool TakeResize() const;
-    bool TakeContinued() const;  // the program was stopped, and now goes on
+    bool TakeContinued() const;    // the program was stopped, and now goes on
+    bool TakeStopRequest() const;  // Ctrl-Z, when stops are taken
 };
 
 }  // namespace devices

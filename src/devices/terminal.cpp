@@ -20,11 +20,12 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <vector>
 
 #include "console/code_page.h"
 #include "console/key_mapping.h"
+#include "console/screen_diff.h"
 #include "console/setup_error.h"
+#include "console/terminal_input.h"
 #include "console/trace.h"
 #include "devices/crash_restore.h"
 #include "devices/signal_watch.h"
@@ -36,8 +37,10 @@ using namespace console;
 namespace {
 
 constexpr int EscapeDelayMilliseconds = 25;
-constexpr int LongestEscapeSequence = 32;
-constexpr wint_t EscapeCharacter = 27;
+constexpr auto EscapeDelay = std::chrono::milliseconds(EscapeDelayMilliseconds);
+// What one look at the keys reads at most when none of it is a key (a long string the
+// terminal sends, which is dropped): the program gets its turn in between.
+constexpr int MostCharactersPerLook = 1024;
 constexpr auto EmptyReadInterval = std::chrono::milliseconds(1);
 constexpr std::array<short, 8> AnsiForPcColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                                   COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
@@ -86,23 +89,41 @@ void DefinePairs(ColourScheme scheme) {
     }
 }
 
+struct CursesKey {
+    int Code;
+    NamedKey Key;
+};
+constexpr std::array<CursesKey, 12> CursesKeys = {{{KEY_HOME, NamedKey::Home},
+                                                   {KEY_UP, NamedKey::Up},
+                                                   {KEY_PPAGE, NamedKey::PageUp},
+                                                   {KEY_LEFT, NamedKey::Left},
+                                                   {KEY_RIGHT, NamedKey::Right},
+                                                   {KEY_END, NamedKey::End},
+                                                   {KEY_DOWN, NamedKey::Down},
+                                                   {KEY_NPAGE, NamedKey::PageDown},
+                                                   {KEY_IC, NamedKey::Insert},
+                                                   {KEY_DC, NamedKey::Delete},
+                                                   {KEY_BACKSPACE, NamedKey::Backspace},
+                                                   {KEY_ENTER, NamedKey::Enter}}};
+
 std::optional<NamedKey> NamedKeyFor(int code) {
     if (code >= KEY_F(1) && code <= KEY_F(12)) return static_cast<NamedKey>(code - KEY_F(1));
-    switch (code) {
-    case KEY_HOME: return NamedKey::Home;
-    case KEY_UP: return NamedKey::Up;
-    case KEY_PPAGE: return NamedKey::PageUp;
-    case KEY_LEFT: return NamedKey::Left;
-    case KEY_RIGHT: return NamedKey::Right;
-    case KEY_END: return NamedKey::End;
-    case KEY_DOWN: return NamedKey::Down;
-    case KEY_NPAGE: return NamedKey::PageDown;
-    case KEY_IC: return NamedKey::Insert;
-    case KEY_DC: return NamedKey::Delete;
-    case KEY_BACKSPACE: return NamedKey::Backspace;
-    case KEY_ENTER: return NamedKey::Enter;
-    default: return std::nullopt;
+    for (const CursesKey& key : CursesKeys) {
+        if (key.Code == code) return key.Key;
     }
+    return std::nullopt;
+}
+
+// The number a key is stamped with in the trace: a character's own, or the code ncurses gives
+// a named key, whether ncurses or the program's own parser recognised it.
+long long TraceNumber(const TerminalKey& key) {
+    if (const auto* character = std::get_if<char32_t>(&key)) return *character;
+    const NamedKey named = std::get<NamedKey>(key);
+    if (named <= NamedKey::F12) return KEY_F(1) + static_cast<int>(named);
+    for (const CursesKey& each : CursesKeys) {
+        if (each.Key == named) return each.Code;
+    }
+    return 0;
 }
 
 // tputs hands its bytes, padding done, to a plain function: this is where they go.
@@ -118,16 +139,16 @@ int KeepByte(int byte) {
 struct Terminal::State {
     SCREEN* Curses = nullptr;
     bool Active = false;
+    ScreenUse Use = ScreenUse::Alternate;
     bool Unicode = false;
     ColourScheme Colours = ColourScheme::None;
-    std::vector<Cell> Shown = std::vector<Cell>(ScreenRows * ScreenColumns);
+    Screen Shown;  // what the terminal shows, unless it is to be painted whole
     bool RepaintAll = true;
     bool NoticeShown = false;
-    int ShownCursor = -1;  // curs_set value last set
-    int ShownCursorRow = -1;
-    int ShownCursorColumn = -1;
     const Screen* LastScreen = nullptr;
     TimePoint NextReadCheck{};
+    TerminalInput Input;
+    TimePoint SequenceDeadline{};  // an Escape or a sequence under way ends here
     bool HungUp = false;
 };
 
@@ -153,29 +174,20 @@ Terminal::Terminal() : m_state(std::make_unique<State>()) {
 
 Terminal::~Terminal() { Restore(nullptr, false); }
 
-void Terminal::TakeOver() {
+void Terminal::TakeOver(ScreenUse use) {
     std::setlocale(LC_ALL, "");
+    m_state->Use = use;
     m_state->Unicode = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
     termios shellModes{};
     const bool haveShellModes = ::tcgetattr(STDIN_FILENO, &shellModes) == 0;
-    // Installed first, so ncurses leaves these signals to us.
-    m_signals = std::make_unique<SignalWatch>();
+    // Installed first, so ncurses leaves these signals to us (Ctrl-Z among them, so that the
+    // sound can end its tone before the stop).
+    m_signals = std::make_unique<SignalWatch>(SignalWatch::Stops::Taken);
     m_state->Curses = newterm(nullptr, stdout, stdin);
     if (m_state->Curses == nullptr) throw SetupError{"vekmc1: the terminal could not be set up"};
     set_term(m_state->Curses);
     m_state->Active = true;
-    // The program works on the normal screen, not the alternate one, so what it leaves stays
-    // visible after it ends: undo the switch newterm queued, and keep ncurses from repeating it.
-    // The switch is only sent with the first refresh, so send it now and then the way back
-    // (putp writes past ncurses' buffer), and have the next refresh repaint the whole screen.
-    if (enter_ca_mode != nullptr && exit_ca_mode != nullptr) {
-        refresh();
-        putp(exit_ca_mode);
-        std::fflush(stdout);
-        clearok(curscr, TRUE);
-    }
-    enter_ca_mode = nullptr;
-    exit_ca_mode = nullptr;
+    if (use == ScreenUse::Normal) StayOnTheNormalScreen();
     cbreak();
     noecho();
     nonl();
@@ -209,8 +221,25 @@ void Terminal::TakeOver() {
     }
 }
 
-// What a crash writes: attributes, colours, cursor and keypad as the shell had them, and the
-// cursor below the screen, so that the shell's prompt comes on a line of its own.
+// What the trainer leaves must stay visible after it ends: undo the switch to the alternate
+// screen that newterm queued, and keep ncurses from repeating it. The switch is only sent with
+// the first refresh, so send it now and then the way back (putp writes past ncurses' buffer),
+// and have the next refresh repaint the whole screen.
+void Terminal::StayOnTheNormalScreen() {
+    if (enter_ca_mode != nullptr && exit_ca_mode != nullptr) {
+        refresh();
+        putp(exit_ca_mode);
+        std::fflush(stdout);
+        clearok(curscr, TRUE);
+    }
+    enter_ca_mode = nullptr;
+    exit_ca_mode = nullptr;
+}
+
+// What a crash writes: attributes, colours, cursor and keypad as the shell had them. On the
+// alternate screen, then the way back to the shell's screen, and nothing after it; on the
+// normal screen, the cursor below the screen, so that the shell's prompt comes on a line of
+// its own.
 void Terminal::KeepCrashBytes() {
     if (!m_crashRestore) return;
     std::string bytes;
@@ -218,16 +247,25 @@ void Terminal::KeepCrashBytes() {
     for (const char* capability : {exit_attribute_mode, orig_pair, cursor_normal, keypad_local}) {
         if (capability != nullptr) tputs(capability, 1, &KeepByte);
     }
-    if (cursor_address != nullptr) tputs(tiparm(cursor_address, LINES - 1, 0), 1, &KeepByte);
+    if (exit_ca_mode != nullptr) {
+        tputs(exit_ca_mode, 1, &KeepByte);
+    } else {
+        if (cursor_address != nullptr) tputs(tiparm(cursor_address, LINES - 1, 0), 1, &KeepByte);
+        bytes += "\r\n";
+    }
     g_tputsBytes = nullptr;
-    bytes += "\r\n";
     m_crashRestore->SetBytes(bytes);
 }
 
 void Terminal::Restore(const Screen* finalScreen, bool cursorHome) noexcept {
     if (!m_state || !m_state->Active) return;
     m_state->Active = false;
+    // On the alternate screen, endwin's last word is the way back to the shell's screen.
     endwin();
+    if (m_state->Use == ScreenUse::Alternate) {
+        finalScreen = nullptr;
+        cursorHome = false;
+    }
     // With colours on, endwin clears the terminal's last row in its default colours; the
     // frame's bottom line belongs there.
     if (finalScreen != nullptr && LargeEnough()) RedrawBottomRow(*finalScreen);
@@ -302,64 +340,56 @@ void Terminal::Present(const Screen& screen) {
         return;
     }
     state.NoticeShown = false;
+    const ScreenChanges changes = DiffScreens(state.RepaintAll ? nullptr : &state.Shown, screen);
     if (state.RepaintAll) {
         // Painted whole, the screen starts from a terminal cleared whole, so that nothing of
         // the shell's text stays to the right of the frame or below it on a larger terminal.
         erase();
         clearok(curscr, TRUE);
     }
-    long long changed = 0;
-    for (int row = 1; row <= ScreenRows; ++row) {
-        for (int column = 1; column <= ScreenColumns; ++column) {
-            const Cell& cell = screen.At(row, column);
-            Cell& shown =
-                state.Shown[static_cast<std::size_t>((row - 1) * ScreenColumns + column - 1)];
-            if (!state.RepaintAll && shown == cell) continue;
-            shown = cell;
-            ++changed;
-            wchar_t glyph[2] = {state.Unicode ? static_cast<wchar_t>(UnicodeGlyph(cell.Character))
-                                              : static_cast<wchar_t>(AsciiStandIn(cell.Character)),
-                                L'\0'};
-            attr_t attributes = A_NORMAL;
-            const short pair = PairFor(state.Colours, cell.Foreground, cell.Background);
-            if (DrawnBold(state.Colours, cell.Foreground)) attributes |= A_BOLD;
-            if (state.Colours == ColourScheme::None && cell.Background != 0 &&
-                cell.Background != 1) {
-                attributes |= A_REVERSE;
-            }
-            cchar_t character{};
-            setcchar(&character, glyph, attributes, pair, nullptr);
-            // The bottom-right cell is written even though the cursor cannot move past it.
-            mvwadd_wch(stdscr, row - 1, column - 1, &character);
-        }
-    }
+    for (const ChangedRun& run : changes.Runs) DrawRun(screen, run);
     state.RepaintAll = false;
-    const int visibility = screen.CursorVisible() ? 1 : 0;
-    const bool cursorMoved = screen.CursorRow() != state.ShownCursorRow ||
-                             screen.CursorColumn() != state.ShownCursorColumn;
     // A wait presents the screen at every wake; with nothing to show, ncurses is not asked to
     // look, which spares it a check for typed keys and a round of signal settings each time.
-    if (changed > 0 || cursorMoved || visibility != state.ShownCursor) {
-        if (visibility != state.ShownCursor) {
-            curs_set(visibility);
-            state.ShownCursor = visibility;
-        }
+    if (!changes.Empty()) {
+        if (changes.CursorShownOrHidden) curs_set(screen.CursorVisible() ? 1 : 0);
         move(screen.CursorRow() - 1, screen.CursorColumn() - 1);
-        state.ShownCursorRow = screen.CursorRow();
-        state.ShownCursorColumn = screen.CursorColumn();
         refresh();
+        state.Shown = screen;
     }
-    trace::Mark("paint", changed);
+    trace::Mark("paint", changes.Cells());
+}
+
+// The thin layer under the diff: the run's cells, each in its colours, into ncurses' screen.
+void Terminal::DrawRun(const Screen& screen, const ChangedRun& run) {
+    const State& state = *m_state;
+    for (int column = run.FirstColumn; column < run.FirstColumn + run.Length; ++column) {
+        const Cell& cell = screen.At(run.Row, column);
+        wchar_t glyph[2] = {state.Unicode ? static_cast<wchar_t>(UnicodeGlyph(cell.Character))
+                                          : static_cast<wchar_t>(AsciiStandIn(cell.Character)),
+                            L'\0'};
+        attr_t attributes = A_NORMAL;
+        const short pair = PairFor(state.Colours, cell.Foreground, cell.Background);
+        if (DrawnBold(state.Colours, cell.Foreground)) attributes |= A_BOLD;
+        if (state.Colours == ColourScheme::None && cell.Background != 0 && cell.Background != 1) {
+            attributes |= A_REVERSE;
+        }
+        cchar_t character{};
+        setcchar(&character, glyph, attributes, pair, nullptr);
+        // The bottom-right cell is written even though the cursor cannot move past it.
+        mvwadd_wch(stdscr, run.Row - 1, column - 1, &character);
+    }
 }
 
 // Stopped from outside (SIGSTOP), the program never had the chance to give the terminal back,
 // and the shell then took it for itself: line mode, its own keypad and cursor, its "Stopped"
-// lines over the screen. Take the terminal over again, on the normal screen, and paint it whole.
+// lines over the screen. Take the terminal over again, on the screen the program draws on, and
+// paint it whole. (A stop by Ctrl-Z is ncurses' own: it leaves the screen and comes back to it.)
 void Terminal::Resume() {
     reset_prog_mode();
     if (keypad_xmit != nullptr) putp(keypad_xmit);
     if (meta_on != nullptr) putp(meta_on);
-    const char* cursor = m_state->ShownCursor == 0 ? cursor_invisible : cursor_normal;
+    const char* cursor = m_state->Shown.CursorVisible() ? cursor_normal : cursor_invisible;
     if (cursor != nullptr) putp(cursor);
     std::fflush(stdout);
     Resize();
@@ -397,71 +427,44 @@ std::string Terminal::ReadKey() {
     // Keys are looked for at every step of the program; a read from the terminal is made at
     // most once a millisecond unless a wait has just seen input.
     if (now < state.NextReadCheck) return {};
-    for (;;) {
+    for (int count = 0; count < MostCharactersPerLook; ++count) {
+        while (state.Input.HasKey()) {
+            const TerminalKey key = state.Input.TakeKey();
+            if (std::string text = KeyTextFor(key); !text.empty()) {
+                trace::Mark("key", TraceNumber(key));
+                return text;
+            }
+        }
         wint_t value = 0;
         const int kind = wget_wch(stdscr, &value);
         if (kind == ERR) {
+            if (state.Input.Waiting() && Clock::now() >= state.SequenceDeadline) {
+                state.Input.TimeOut();
+                continue;
+            }
             state.NextReadCheck = now + EmptyReadInterval;
             return {};
         }
         if (kind == KEY_CODE_YES) {
             if (value == KEY_RESIZE) {
                 Resize();
-                continue;
-            }
-            if (const auto named = NamedKeyFor(static_cast<int>(value))) {
-                trace::Mark("key", static_cast<long long>(value));
-                return KeyTextFor(*named);
+            } else if (const auto named = NamedKeyFor(static_cast<int>(value))) {
+                state.Input.Take(*named);
             }
             continue;
         }
-        if (kind == OK && value == EscapeCharacter && DropEscapeSequence()) continue;
-        if (std::string key = KeyTextFor(static_cast<char32_t>(value)); !key.empty()) {
-            trace::Mark("key", static_cast<long long>(value));
-            return key;
-        }
+        // ncurses hands over whole what the terminal's description knows; what it does not
+        // know comes as ESC and then the rest of its bytes, which the parser takes whole.
+        state.Input.Take(static_cast<char32_t>(value));
+        if (state.Input.Waiting()) state.SequenceDeadline = Clock::now() + EscapeDelay;
     }
-}
-
-// A key whose sequence the terminal's description does not know comes from ncurses as ESC and
-// then the rest of its bytes, which would be taken as keys: with TERM=vt100 in tmux, the tail
-// of F10 opened menu choice 2 and typed "1~". The whole sequence is dropped instead: ESC [ to
-// its final byte, or ESC O and one more. Any other ESC is the Escape key, and what follows it
-// is put back: a key typed right after Escape stays a key.
-bool Terminal::DropEscapeSequence() {
-    wtimeout(stdscr, EscapeDelayMilliseconds);
-    wint_t next = 0;
-    auto read = [&] { return wget_wch(stdscr, &next); };
-    auto putBack = [&](int kind) {
-        if (kind == KEY_CODE_YES) {
-            ungetch(static_cast<int>(next));
-        } else if (kind == OK) {
-            unget_wch(static_cast<wchar_t>(next));
-        }
-    };
-    bool dropped = true;
-    int kind = read();
-    if (kind != OK || (next != '[' && next != 'O')) {
-        putBack(kind);
-        dropped = false;
-    } else if (next == '[') {
-        // Parameters and intermediates (0x20 to 0x3F), then one final byte (0x40 to 0x7E).
-        for (int count = 0; count < LongestEscapeSequence; ++count) {
-            kind = read();
-            if (kind == OK && next >= 0x20 && next <= 0x3F) continue;
-            if (kind != OK || next < 0x20 || next > 0x7E) putBack(kind);
-            break;
-        }
-    } else if (next == 'O') {
-        kind = read();
-        if (kind != OK || next < 0x20 || next > 0x7E) putBack(kind);
-    }
-    nodelay(stdscr, TRUE);
-    return dropped;
+    return {};
 }
 
 void Terminal::Wait(TimePoint deadline, int otherDescriptor) {
     if (!m_state->Active) return;
+    // An Escape or a sequence under way ends with a pause of the escape delay.
+    if (m_state->Input.Waiting()) deadline = std::min(deadline, m_state->SequenceDeadline);
     const auto remaining = deadline - Clock::now();
     const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
     const int timeout = static_cast<int>(std::clamp<long long>(milliseconds, 0, 1000));
@@ -479,6 +482,27 @@ void Terminal::Wait(TimePoint deadline, int otherDescriptor) {
 
 void Terminal::Bell() {
     if (m_state->Active) beep();
+}
+
+bool Terminal::TakeStopRequest() { return m_signals && m_signals->TakeStopRequest(); }
+
+// What ncurses' own handler of Ctrl-Z would do, on the program thread: the shell's terminal
+// settings back, the stop as its default action, and on the continue the terminal taken over
+// again. A process that the stop cannot reach (one of an orphaned group) goes straight on.
+void Terminal::StopHere() {
+    if (!m_state->Active) return;
+    endwin();
+    std::fflush(stdout);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    struct sigaction taken {};
+    ::sigaction(SIGTSTP, &standard, &taken);
+    ::kill(::getpid(), SIGTSTP);  // stopped here until continued
+    ::sigaction(SIGTSTP, &taken, nullptr);
+    m_signals->TakeContinued();
+    m_signals->TakeResize();
+    Resume();
 }
 
 int Terminal::PendingSignal() const {

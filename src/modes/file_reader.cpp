@@ -1,5 +1,6 @@
 #include "modes/file_reader.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,8 @@ constexpr int LastLineRow = 23;
 // start, so the head ends by column 79.
 constexpr std::size_t LongestShownName = 45;
 constexpr std::size_t ShortenedNameLength = 44;
+// Between runs of NUL bytes from a device, which may never end: a run takes about a millisecond.
+constexpr auto RestOnEndlessNothing = std::chrono::milliseconds(50);
 
 std::string ShownName(const std::string& fileName) {
     if (fileName.size() <= LongestShownName) return fileName;
@@ -95,6 +98,11 @@ void FileReader() {
     const std::string fileName = ReadField();
     {
         TextFile file(fileName);
+        // Pages of NUL bytes show nothing, so nothing would wait and show the screen: after each
+        // run of them the screen gets its turn, and a device, which has no size and may never
+        // end, is read in steps with a rest between, so that it does not take a whole core.
+        file.WhenNothingComes(
+            [&file] { Rest(file.Size() ? std::chrono::milliseconds(0) : RestOnEndlessNothing); });
         Pages pages(fileName);
         pages.DrawHead();
         do {

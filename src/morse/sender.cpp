@@ -44,18 +44,13 @@ void Sender::SendCode(std::string& text, float count) {
     PollEvents();
     text = shell::UpperCase(text);
     const float limit = count;
-    const bool standard = m_timing == console::Timing::Standard;
     for (float counter = 1.0f; counter <= limit; counter += 1.0f) {
         PollEvents();
         const auto pattern = CodeOf(text);
         if (!pattern) continue;
         for (const char element : *pattern) {
             PollEvents();
-            if (element == '.') {
-                SendElement(standard ? m_standard.Dot : DotLength.count());
-            } else {
-                SendElement(standard ? m_standard.Dash : DashLength.count());
-            }
+            SendElement(ElementLength(element));
         }
     }
 }
@@ -83,14 +78,44 @@ double Sender::PauseLength(Pause pause) const {
     return 0.0;
 }
 
+double Sender::CodeLength(char character) const {
+    const std::optional<std::string_view> pattern = CodeOf(std::string(1, character));
+    double length = 0.0;
+    if (!pattern) return length;
+    for (const char element : *pattern) length += ElementLength(element) + ElementGapLength();
+    return length;
+}
+
+double Sender::ElementLength(char element) const {
+    if (m_timing == console::Timing::Standard) {
+        return element == '.' ? m_standard.Dot : m_standard.Dash;
+    }
+    return (element == '.' ? DotLength : DashLength).count();
+}
+
+double Sender::ElementGapLength() const {
+    return m_timing == console::Timing::Standard ? m_standard.ElementGap : ElementGap.count();
+}
+
 void Sender::SendElement(double length) {
     Play(m_pitch, length);
-    Play(0, m_timing == console::Timing::Standard ? m_standard.ElementGap : ElementGap.count());
+    Play(0, ElementGapLength());
     PollEvents();
 }
 
 void Sender::Play(int frequency, double ticks) {
-    const double exact = m_exactTicks + ticks * m_scale;
+    ticks *= m_scale;
+    if (frequency == 0 && m_longestSilence) {
+        while (ticks > *m_longestSilence) {
+            PlayExactly(0, *m_longestSilence);
+            ticks -= *m_longestSilence;
+        }
+    }
+    PlayExactly(frequency, ticks);
+}
+
+void Sender::PlayExactly(int frequency, double ticks) {
+    const double exact = m_exactTicks + ticks;
     const console::ClockTick length(static_cast<float>(exact - m_queuedTicks));
     console::PlayNote(frequency, length);
     m_exactTicks = exact;

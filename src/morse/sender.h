@@ -70,11 +70,23 @@ public:
     double TicksQueued() const { return m_exactTicks; }
     double LastToneEnd() const { return m_lastToneEnd; }
 
+    // From now on every silence is queued in slices no longer than this, so that the program
+    // never blocks on the queue for longer: keys are echoed and F9 is acted on within it. The
+    // slices add up exactly to the silence they stand for.
+    void SliceSilences(console::ClockTick longest) { m_longestSilence = longest.count(); }
+
+    // In ticks of the speed sent at: the code of a character with the gap after each element
+    // (nothing for one without a code), and a pause.
+    double CodeLength(char character) const;
+    double PauseLength(Pause pause) const;
+
 private:
     void SendElement(double length);
     std::optional<std::string_view> CodeOf(const std::string& text) const;
-    double PauseLength(Pause pause) const;
+    double ElementLength(char element) const;
+    double ElementGapLength() const;
     void Play(int frequency, double ticks);
+    void PlayExactly(int frequency, double ticks);
 
     int m_pitch;
     console::Timing m_timing;
@@ -87,6 +99,7 @@ private:
     double m_queuedTicks = 0.0;
     double m_lastToneEnd = 0.0;
     double m_scale = 1.0;  // ticks of the sound settings' speed to each of the speed sent at
+    std::optional<double> m_longestSilence;
 };
 
 // The sender of the current console's device, at its sound settings.

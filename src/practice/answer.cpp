@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "morse/code_table.h"
+#include "practice/koch.h"
 #include "shell/text.h"
 #include "shell/traps.h"
 
@@ -53,7 +53,7 @@ void Answer::Take(const std::string& key) {
         console::MoveCursor(m_row, column - 1);
         console::WriteText(" ");
         console::MoveCursor(m_row, column - 1);
-    } else if (morse::LookUp(typed) && m_text.size() < Room()) {
+    } else if (IsPracticeCharacter(typed[0]) && m_text.size() < Room()) {
         m_text += typed;
         console::MoveCursor(m_row, column);
         console::WriteText(typed);

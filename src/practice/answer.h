@@ -5,11 +5,11 @@
 
 namespace practice {
 
-// The learner's answer to one group, typed on its row: letters and figures are taken (lower
-// case as upper case) and shown as typed, Backspace takes the last one back, and Enter ends
-// it. Other keys are ignored, and so is every key once it has ended. It holds half as many
-// characters again as the group, room for extras, and no more: lined up with the group, that
-// many never needs more than twice the group's width.
+// The learner's answer to one group, typed on its row: letters, figures and the marks of the
+// lessons are taken (lower case as upper case) and shown as typed, Backspace takes the last one
+// back, and Enter ends it. Other keys are ignored, and so is every key once it has ended. It holds
+// half as many characters again as the group, room for extras, and no more: lined up with the
+// group, that many never needs more than twice the group's width.
 class Answer {
 public:
     Answer(int row, int column, std::size_t length);

@@ -1,9 +1,10 @@
 #include "practice/koch.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
-#include "morse/code_table.h"
+#include "morse/signs.h"
 #include "shell/text.h"
 
 namespace practice {
@@ -21,10 +22,27 @@ Drill LessonDrill(int lesson) {
 
 Drill SetDrill(std::string set) { return {0, std::move(set), '\0'}; }
 
+bool IsPracticeCharacter(char character) {
+    if (KochOrder.find(character) != std::string_view::npos) return true;
+    return std::any_of(
+        morse::Prosigns.begin(), morse::Prosigns.end(),
+        [character](const morse::Prosign& prosign) { return prosign.Key == character; });
+}
+
+std::string ProsignKeysLine(std::string_view characters) {
+    std::string line;
+    for (const morse::Prosign& prosign : morse::Prosigns) {
+        if (characters.find(prosign.Key) == std::string_view::npos) continue;
+        line +=
+            (line.empty() ? "Prosigns: <" : "  <") + std::string(prosign.Name) + "> " + prosign.Key;
+    }
+    return line;
+}
+
 std::string PracticeSet(std::string_view characters) {
     std::string set;
     for (const char character : shell::UpperCase(characters)) {
-        if (!morse::LookUp(std::string_view(&character, 1))) continue;
+        if (!IsPracticeCharacter(character)) continue;
         if (set.find(character) == std::string::npos) set += character;
     }
     return set;

@@ -14,8 +14,8 @@ namespace practice {
 namespace {
 
 constexpr std::string_view CheckField = " check=";
-// Longer than any line the program writes (36 characters and every confusion among them, each
-// with a count of ten digits, come to about 21 KB), so that a line without an end, or a file
+// Longer than any line the program writes (41 characters and every confusion among them, each
+// with a count of ten digits, come to about 26 KB), so that a line without an end, or a file
 // of no lines at all, is never held whole.
 constexpr std::size_t LongestLine = 64 * 1024;
 
@@ -29,13 +29,18 @@ std::uint32_t Checksum(std::string_view text) {
     return hash;
 }
 
-bool Sounds(char character) {
-    return (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9');
-}
+bool Sounds(char character) { return IsPracticeCharacter(character); }
 
 std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+// A speed as it was asked for: 20, 21.84.
+std::string SpeedNumber(double wordsPerMinute) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", wordsPerMinute);
     return text;
 }
 
@@ -59,11 +64,36 @@ bool Read(std::string_view text, Number& number) {
 
 bool ReadCount(std::string_view text, int& count) { return Read(text, count) && count >= 0; }
 
-// "K:20:19:1,M:18:18:0", or "-" for none.
+bool ReadSpeed(std::string_view text, std::optional<double>& speed) {
+    double number = 0;
+    if (!Read(text, number) || !std::isfinite(number) || number <= 0) return false;
+    speed = number;
+    return true;
+}
+
+// " timing=standard speed=20 effective=15", which lines kept before it was recorded lack.
+bool ReadTiming(std::string_view rest, SessionRecord& record) {
+    if (rest.empty()) return true;
+    const auto timing = Field(rest, "timing");
+    const auto speed = Field(rest, "speed");
+    if (!timing || !speed || !ReadSpeed(*speed, record.CharacterSpeed)) return false;
+    if (*timing == "standard") {
+        record.Timing = console::Timing::Standard;
+    } else if (*timing != "program") {
+        return false;
+    }
+    if (rest.empty()) return true;
+    const auto effective = Field(rest, "effective");
+    return effective && rest.empty() && record.Timing == console::Timing::Standard &&
+           ReadSpeed(*effective, record.EffectiveSpeed);
+}
+
+// "K:20:19:1,M:18:18:0", or "-" for none. The character comes first whatever it is, so an item
+// ends at the first comma after it: the mark , is a character too.
 bool ReadCharacters(std::string_view text, Tally& score) {
     if (text == "-") return true;
     while (!text.empty()) {
-        const std::size_t end = text.find(',');
+        const std::size_t end = text.find(',', 2);
         std::string_view item = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (end != std::string_view::npos && text.empty()) return false;
@@ -85,11 +115,11 @@ bool ReadCharacters(std::string_view text, Tally& score) {
     return true;
 }
 
-// "H>S:2,5>H:1", or "-" for none.
+// "H>S:2,5>H:1", or "-" for none; as above, a comma among the first three is a character.
 bool ReadConfusions(std::string_view text, Tally& score) {
     if (text == "-") return true;
     while (!text.empty()) {
-        const std::size_t end = text.find(',');
+        const std::size_t end = text.find(',', 4);
         const std::string_view item = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (end != std::string_view::npos && text.empty()) return false;
@@ -165,6 +195,11 @@ std::string FormatRecord(const SessionRecord& record) {
     }
     line += " confusions=" + (confusions.empty() ? "-" : confusions);
     line += " extra=" + std::to_string(record.Score.Extra);
+    if (record.CharacterSpeed) {
+        line += record.Timing == console::Timing::Standard ? " timing=standard" : " timing=program";
+        line += " speed=" + SpeedNumber(*record.CharacterSpeed);
+        if (record.EffectiveSpeed) line += " effective=" + SpeedNumber(*record.EffectiveSpeed);
+    }
     return CheckedLine(line);
 }
 
@@ -221,7 +256,7 @@ std::optional<SessionRecord> ParseRecord(std::string_view line) {
     const auto confusions = Field(rest, "confusions");
     const auto extra = Field(rest, "extra");
     if (!sentText || !rightText || !seconds || !wpm || !characters || !confusions || !extra ||
-        !rest.empty() || !ReadCount(*sentText, sent) || !ReadCount(*rightText, right) ||
+        !ReadTiming(rest, record) || !ReadCount(*sentText, sent) || !ReadCount(*rightText, right) ||
         !Read(*seconds, record.Seconds) || !Read(*wpm, record.WordsPerMinute) ||
         !std::isfinite(record.Seconds) || record.Seconds < 0 ||
         !std::isfinite(record.WordsPerMinute) || record.WordsPerMinute < 0 ||

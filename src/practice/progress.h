@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/sound_settings.h"
 #include "practice/koch.h"
 #include "practice/pass_mark.h"
 #include "practice/scoring.h"
@@ -25,6 +26,11 @@ struct SessionRecord {
     double Seconds = 0;     // from the first group to the end
     double WordsPerMinute = 0;
     Tally Score;
+    // How the session was sent. A line kept before the timing was recorded reads as the
+    // program's own timing, its speeds unknown.
+    console::Timing Timing = console::Timing::Program;
+    std::optional<double> CharacterSpeed;  // words per minute
+    std::optional<double> EffectiveSpeed;  // Farnsworth spacing's, in standard timing
 };
 
 bool Passed(const SessionRecord& record);

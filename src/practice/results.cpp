@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "console/console.h"
 #include "console/glyphs.h"
@@ -17,8 +18,11 @@ namespace {
 using namespace console;
 
 constexpr int TableRow = 10;
-constexpr int TableRows = 12;  // three columns of twelve hold the last lesson's 36 characters
-constexpr int TableColumnWidth = 26;
+constexpr int TableRows = 12;
+constexpr int TableWidth = 78;
+// Three columns of twelve hold the 36 letters and figures with their counts; the marks of the
+// last lessons take a fourth, narrower column, and the counts give way.
+constexpr int WidestTableColumn = 26;
 constexpr int BarCells = 10;  // a cell to each 10%, a half cell for 5% more
 
 std::string Bar(int percent) {
@@ -39,11 +43,13 @@ void WriteCharacterTable(const Results& results) {
     std::stable_sort(order.begin(), order.end(), [&](char a, char b) {
         return results.Practised.Characters.find(a) < results.Practised.Characters.find(b);
     });
+    const int columns = std::max(1, (static_cast<int>(order.size()) + TableRows - 1) / TableRows);
+    const int columnWidth = std::min(WidestTableColumn, TableWidth / columns);
     for (std::size_t k = 0; k < order.size(); ++k) {
         const CharacterScore& score = results.Score.Characters.at(order[k]);
         const int percent = Percent(score.Right, score.Sent);
         MoveCursor(TableRow + static_cast<int>(k) % TableRows,
-                   2 + static_cast<int>(k) / TableRows * TableColumnWidth);
+                   2 + static_cast<int>(k) / TableRows * columnWidth);
         WriteText(std::string{order[k], ' '});
         if (!ReachesPassMark(score.Right, score.Sent)) SetColours(Yellow, Blue);
         WriteText(Bar(percent));
@@ -52,7 +58,9 @@ void WriteCharacterTable(const Results& results) {
         figures.insert(1, 5 - figures.size(), ' ');
         const std::string counts =
             " " + std::to_string(score.Right) + "/" + std::to_string(score.Sent);
-        if (figures.size() + counts.size() <= TableColumnWidth - 13) figures += counts;
+        if (static_cast<int>(figures.size() + counts.size()) <= columnWidth - 13) {
+            figures += counts;
+        }
         WriteText(figures);
     }
 }
@@ -96,7 +104,29 @@ std::string Verdict(const Results& results) {
     return "Passed! The next session starts at lesson " + std::to_string(lesson + 1) + ".";
 }
 
+std::string Speed(double wordsPerMinute) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", wordsPerMinute);
+    return text;
+}
+
+// ", characters at 20, spaced for 15", after the effective speed measured.
+std::string SpeedsSet(const console::SoundSettings& sound) {
+    if (sound.Timing != console::Timing::Standard) return {};
+    const std::string characters = ", characters at " + Speed(console::CharacterSpeed(sound));
+    if (!sound.EffectiveSpeed) return characters + ", standard spacing";
+    return characters + ", spaced for " + Speed(*sound.EffectiveSpeed);
+}
+
 }  // namespace
+
+std::string SpeedsLine(const console::SoundSettings& sound) {
+    if (sound.Timing != console::Timing::Standard) return {};
+    const std::string characters =
+        "Characters at " + Speed(console::CharacterSpeed(sound)) + " WPM";
+    if (!sound.EffectiveSpeed) return characters + ", standard spacing";
+    return characters + ", spaced for " + Speed(*sound.EffectiveSpeed) + " WPM";
+}
 
 void WriteDrillLine(int row, const Drill& drill) {
     MoveCursor(row, 2);
@@ -134,7 +164,7 @@ void ShowResults(const Results& results) {
                   std::to_string(results.Score.Extra) + " extra)");
         MoveCursor(7, 2);
         WriteText("Effective speed: " + std::to_string(std::lround(results.WordsPerMinute)) +
-                  " words per minute");
+                  " words per minute" + SpeedsSet(results.Sound));
         MoveCursor(9, 2);
         WriteText("Accuracy by character:");
         WriteCharacterTable(results);

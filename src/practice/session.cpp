@@ -10,7 +10,6 @@
 #include "console/glyphs.h"
 #include "console/palette.h"
 #include "console/signals.h"
-#include "morse/code_table.h"
 #include "morse/sender.h"
 #include "practice/answer.h"
 #include "practice/character_weights.h"
@@ -30,6 +29,7 @@ namespace {
 using namespace console;
 
 constexpr int CountRow = 4;
+constexpr int KeysRow = 5;  // the prosigns' keys, when the drill has any
 // The groups go in bands of three rows: the group as sent, the answer under it, a blank row.
 constexpr int FirstBandRow = 6;
 constexpr int BandHeight = 3;
@@ -57,37 +57,11 @@ struct Layout {
     int PerPage;
 };
 
+// Silences are queued a tick at a time, so that the program never blocks on the queue for
+// longer than a tick: keys are echoed and F9 is acted on within it.
 const ClockTick Slice(1.0f);
 constexpr double OneTickSeconds = std::chrono::duration<double>(ClockTick(1.0f)).count();
 constexpr double DotsToAWord = 50;  // PARIS and the gap after it
-
-// What a group takes to send at the current spacing: the group gap before it, then each
-// character's elements with the gap after each, and the character gap.
-ClockTick SendingLength(const std::string& sent) {
-    const shell::Settings& settings = shell::CurrentSettings();
-    ClockTick length = settings.GroupGap;
-    for (const char character : sent) {
-        const std::optional<std::string_view> pattern =
-            morse::LookUp(std::string_view(&character, 1));
-        if (!pattern) continue;
-        for (const char element : *pattern) {
-            length += (element == '.' ? morse::DotLength : morse::DashLength) + morse::ElementGap;
-        }
-        length += settings.CharacterGap;
-    }
-    return length;
-}
-
-// Queued a tick at a time, so that the program never blocks on the queue for longer than a
-// tick: keys are echoed and F9 is acted on within it. The slices add up exactly to the gap,
-// so what is heard is the one silence it stands for.
-void QueueSilence(ClockTick gap) {
-    while (gap > Slice) {
-        PlayNote(0, Slice);
-        gap -= Slice;
-    }
-    PlayNote(0, gap);
-}
 
 void WriteKeyLine() {
     MoveCursor(KeyRow, 2);
@@ -146,7 +120,9 @@ public:
     explicit LiveSession(const PracticeRequest& request)
         : m_request(request),
           m_file(ProgressFile(request.ProgressFolder)),
-          m_layout(request.GroupSize) {
+          m_layout(request.GroupSize),
+          m_sender(request.Sound, morse::Sender::Characters::OfTheAir) {
+        m_sender.SliceSilences(Slice);
         const ReadProgress read = ReadProgressFile(m_file);
         m_history = read.Kept;
         m_readProblem = read.Problem;
@@ -170,11 +146,19 @@ public:
         MoveCursor(2, 22);
         WriteLine("Copy Practice");
         WriteDrillLine(3, m_drill);
+        MoveCursor(KeysRow, 2);
+        WriteText(ProsignKeysLine(m_drill.Characters));
+        if (const std::string speeds = SpeedsLine(m_request.Sound); !speeds.empty()) {
+            MoveCursor(CountRow, LastColumn + 2 - static_cast<int>(speeds.size()));  // to the frame
+            WriteText(speeds);
+        }
         WriteKeyLine();
         if (m_drill.Characters.size() == 1) {
-            MoveCursor(FirstBandRow + 1, FirstColumn);
-            WriteText("Only " + m_drill.Characters + " is practised, so every group is " +
-                      std::string(m_request.GroupSize, m_drill.Characters[0]) + ".");
+            MoveCursor(FirstBandRow + 2, FirstColumn);
+            WriteText(
+                "A set of one character: every group is " +
+                std::string(static_cast<std::size_t>(m_request.GroupSize), m_drill.Characters[0]) +
+                ".");
         }
         MoveCursor(FirstBandRow, FirstColumn, 1);
         WriteText("Press any key to start...");
@@ -212,7 +196,8 @@ public:
                 m_tally,
                 WordsPerMinute(),
                 std::move(problem),
-                LessonReachedAfter(m_reached, Record())};
+                LessonReachedAfter(m_reached, Record()),
+                m_request.Sound};
     }
 
     // What to say after the session, with why it was not kept: a file that could not be
@@ -236,6 +221,9 @@ private:
         record.Seconds = std::chrono::duration<double>(Current().Now() - m_start).count();
         record.WordsPerMinute = WordsPerMinute();
         record.Score = m_tally;
+        record.Timing = m_request.Sound.Timing;
+        record.CharacterSpeed = console::CharacterSpeed(m_request.Sound);
+        record.EffectiveSpeed = m_request.Sound.EffectiveSpeed;
         return record;
     }
 
@@ -253,7 +241,6 @@ private:
     // before it the answer still takes what is typed, an extra character or a correction.
     // Keys typed after Enter wait for the next answer, so no key belongs to none.
     void RunGroup(int group, const std::string& sent) {
-        const shell::Settings& settings = shell::CurrentSettings();
         MoveCursor(CountRow, 2);
         WriteText("Group " + std::to_string(group + 1) + " of " + std::to_string(m_request.Groups) +
                   "   ");
@@ -269,8 +256,8 @@ private:
             ScopedEcho echo(answer);
             for (const char character : sent) {
                 std::string text(1, character);
-                morse::SendMorse(text, 1.0f);
-                QueueSilence(settings.CharacterGap);
+                m_sender.SendCode(text, 1.0f);
+                m_sender.SendPause(morse::Pause::Character);
             }
         }
         m_open->SentWhole = true;
@@ -288,7 +275,7 @@ private:
     void Pause() {
         m_open->Typed.ShowCursor();
         ScopedEcho echo(m_open->Typed);
-        QueueSilence(shell::CurrentSettings().GroupGap);
+        m_sender.SendPause(morse::Pause::Group);
     }
 
     void CloseAnswer() {
@@ -310,8 +297,19 @@ private:
         m_tally.Add(columns);
         ++m_finished;
         m_positions += static_cast<int>(sent.size()) + 1;
-        m_sendingTicks += SendingLength(sent).count();
+        m_sendingTicks += SendingLength(sent);
         return columns;
+    }
+
+    // What a group takes to send, in ticks: the pause before it, then each character's code and
+    // the pause after it.
+    double SendingLength(const std::string& sent) const {
+        double length = m_sender.PauseLength(morse::Pause::Group);
+        for (const char character : sent) {
+            length +=
+                m_sender.CodeLength(character) + m_sender.PauseLength(morse::Pause::Character);
+        }
+        return length;
     }
 
     // The group shown as sent, and the answer lined up under it: what is right in the resting
@@ -340,7 +338,8 @@ private:
     // The time is the sound's own, the ticks sent at the tick's length, so that neither how far
     // the program runs ahead of the sound nor a busy machine moves it.
     double WordsPerMinute() const {
-        const double seconds = m_sendingTicks * m_request.TickSeconds.value_or(OneTickSeconds);
+        const double seconds =
+            m_sendingTicks * console::TickSeconds(m_request.Sound).value_or(OneTickSeconds);
         if (m_positions == 0 || seconds <= 0) return 0;
         const double words = std::min(m_positions / 5.0, m_sendingTicks / DotsToAWord);
         return words / seconds * 60.0;
@@ -349,6 +348,7 @@ private:
     const PracticeRequest& m_request;
     std::filesystem::path m_file;
     Layout m_layout;
+    morse::Sender m_sender;
     History m_history;
     std::string m_readProblem;
     int m_reached = FirstLesson;

@@ -6,14 +6,21 @@
 #include <optional>
 #include <string>
 
+#include "console/sound_settings.h"
+
 namespace practice {
 
-// The main menu's spacing levels that a session uses unless told otherwise. The sender keeps
-// its own speed, a dot to a clock tick, which is fast enough that a character is heard as one
-// sound and not counted out element by element. Level 2 then leaves a silence of seven dot
-// lengths between characters, room to recognise each one and type it while the next begins,
-// where level 1 runs them closer than ordinary spacing; level 3 between groups gives a
-// second's pause before each group, once the answer is in.
+// A session sends standard timing unless told otherwise: characters at 20 words per minute,
+// fast enough that a character is heard as one sound and not counted out element by element,
+// spaced out by Farnsworth's rule to 15 words per minute, room to recognise each one and type
+// it while the next begins.
+inline constexpr double DefaultCharacterSpeed = 20.0;
+inline constexpr double DefaultEffectiveSpeed = 15.0;
+
+// The main menu's spacing levels that a session in the program's own timing uses unless told
+// otherwise, at the sender's own speed, a dot to a clock tick. Level 2 leaves a silence of
+// seven dot lengths between characters, where level 1 runs them closer than ordinary spacing;
+// level 3 between groups gives a second's pause before each group, once the answer is in.
 inline constexpr int DefaultSpacing = 2;
 inline constexpr int DefaultGroupSpacing = 3;
 
@@ -25,8 +32,9 @@ struct PracticeRequest {
     int Spacing = DefaultSpacing;
     int GroupSpacing = DefaultGroupSpacing;
     std::optional<std::uint32_t> Seed;  // empty: from the time of day
-    // The length of a tick, a dot, in seconds, as the sound options set it; empty: 1/18.2 s.
-    std::optional<double> TickSeconds;
+    // How the groups sound: the timing and its speeds, and the pitch. Its speed sets the
+    // length of a tick, a dot, as the device's.
+    console::SoundSettings Sound;
     std::filesystem::path ProgressFolder;
     std::string StartedAt;  // the local date and time the record carries
 };

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/output_factory.h"
-#include "audio/stderr_capture.h"
 #include "console/console.h"
 #include "console/setup_error.h"
 #include "console/signals.h"
@@ -33,6 +31,8 @@
 #include "program/start.h"
 #include "render/render.h"
 #include "shell/traps.h"
+#include "sound_outputs/output_factory.h"
+#include "sound_outputs/stderr_capture.h"
 
 namespace {
 
@@ -40,6 +40,7 @@ struct Outcome {
     int Status = 0;
     std::vector<std::string> Messages;  // for standard error, once the terminal is restored
     bool LeftSoundBehind = false;       // a sound library still busy: end without waiting for it
+    int Signal = 0;                     // the signal that ended the run, to end by in turn
 };
 
 // What the sound libraries said goes to the trace file, where it was asked for; the note says
@@ -62,9 +63,10 @@ std::string WithLibraryText(std::string note, const std::string& said) {
 // Takes the terminal and the sound over for a full-screen run of the body, which ends by a
 // ProgramExit (or a signal), and gives them back on every way out: the terminal first, so that
 // nothing the sound device does can leave it raw. Every screen sounds as the sound options ask;
-// without them nothing of the sound is touched.
+// without them nothing of the sound is touched. Only the trainer keeps its final screen on the
+// terminal; any other session leaves the terminal as it found it.
 void RunOnTerminal(const std::function<void()>& body, const console::SoundSettings& sound,
-                   Outcome& outcome) {
+                   Outcome& outcome, devices::ScreenUse use = devices::ScreenUse::Alternate) {
     const audio::AudioChoice choice = audio::ParseAudioSetting(std::getenv("VEKMC1_AUDIO"));
     devices::Terminal terminal;  // checks for a usable terminal; taken over below
     audio::StandardErrorCapture capture;
@@ -75,7 +77,7 @@ void RunOnTerminal(const std::function<void()>& body, const console::SoundSettin
         devices::Terminal& Terminal;
         ~RestoreFirst() { Terminal.Restore(nullptr, false); }
     } restoreFirst{terminal};
-    terminal.TakeOver();
+    terminal.TakeOver(use);
     {
         devices::RealDevice device(terminal, *output, sound);
         console::Session session(device);
@@ -88,6 +90,7 @@ void RunOnTerminal(const std::function<void()>& body, const console::SoundSettin
             quit = true;
         } catch (const console::Interrupted& interrupted) {
             outcome.Status = 128 + interrupted.Signal;
+            outcome.Signal = interrupted.Signal;
         }
         const console::Screen& finalScreen = session.Get().TheScreen();
         device.Present(finalScreen);
@@ -108,7 +111,7 @@ practice::PracticeRequest PracticeRequestFrom(const program::Options& options) {
     request.Spacing = options.Spacing.value_or(practice::DefaultSpacing);
     request.GroupSpacing = options.GroupSpacing.value_or(practice::DefaultGroupSpacing);
     request.Seed = options.Seed;
-    request.TickSeconds = TickSeconds(options.Sound);
+    request.Sound = options.Sound;
     request.ProgressFolder = practice::ProgressFolder();
     request.StartedAt = practice::LocalTimeText(std::chrono::system_clock::now());
     return request;
@@ -175,6 +178,10 @@ void RunRender(const program::Options& options, Outcome& outcome) {
     const render::Outcome rendered =
         render::Render(request, [&] { return signals.TerminatingSignal(); });
     outcome.Status = rendered.Status;
+    if (const int signal = signals.TerminatingSignal();
+        signal != 0 && rendered.Status == 128 + signal) {
+        outcome.Signal = signal;
+    }
     if (!rendered.Message.empty()) outcome.Messages.push_back(rendered.Message);
     if (!rendered.Sent.empty() &&
         (std::fputs(rendered.Sent.c_str(), stdout) < 0 || std::fflush(stdout) != 0)) {
@@ -188,7 +195,8 @@ void Run(const program::Options& options, Outcome& outcome) {
     case program::Action::Help: std::fputs(program::HelpText().c_str(), stdout); return;
     case program::Action::Version: std::fputs(program::VersionText().data(), stdout); return;
     case program::Action::Trainer:
-        RunOnTerminal([&] { program::Start(options.CommandLine); }, options.Sound, outcome);
+        RunOnTerminal([&] { program::Start(options.CommandLine); }, options.Sound, outcome,
+                      devices::ScreenUse::Normal);
         return;
     case program::Action::Practice: {
         const practice::PracticeRequest request = PracticeRequestFrom(options);
@@ -216,6 +224,8 @@ void Run(const program::Options& options, Outcome& outcome) {
 int main(int argc, char** argv) {
     Outcome outcome;
     try {
+        const std::string traceRefused = console::trace::Refusal();
+        if (!traceRefused.empty()) throw console::SetupError{traceRefused};
         Run(program::ParseOptions(argc, argv), outcome);
     } catch (const console::SetupError& error) {
         outcome.Status = console::SetupFailureStatus;
@@ -231,6 +241,8 @@ int main(int argc, char** argv) {
         std::fputs(message.c_str(), stderr);
         if (message.back() != '\n') std::fputc('\n', stderr);
     }
+    // Like the sound library's teardown below, nothing more is waited for.
+    if (outcome.Signal != 0) console::EndBySignal(outcome.Signal);
     if (outcome.LeftSoundBehind) {
         // A thread is still inside a sound library (a server that does not answer): the
         // libraries' own teardown at exit could wait for it, or pull its state away.

@@ -15,7 +15,6 @@
 #include "console/sound_settings.h"
 #include "drills/instant.h"
 #include "drills/race.h"
-#include "morse/code_table.h"
 #include "practice/koch.h"
 #include "practice/session.h"
 
@@ -32,10 +31,9 @@ constexpr unsigned Grouping = Bit(Action::Practice) | Rendering;
 constexpr unsigned Seeded = Bit(Action::Practice) | Drilling | Bit(Action::RenderRandom);
 constexpr unsigned Practising = Bit(Action::Practice);
 constexpr unsigned OfCharacters = Bit(Action::Practice) | Bit(Action::Instant);
-constexpr unsigned Timed = Bit(Action::Trainer) | Rendering;
-// The drills send at their own speeds: one that moves, or single characters with no gap
-// between them to stretch, so they take standard or program timing but no Farnsworth spacing.
-constexpr unsigned TimedOrDrilling = Timed | Drilling;
+// The drills send at their own speeds, one that moves or single characters with no gap
+// between them to stretch, so they take either timing but no Farnsworth spacing.
+constexpr unsigned Spaced = Sounding & ~Drilling;
 
 enum class Name {
     Help,
@@ -103,8 +101,8 @@ constexpr std::array<OptionEntry, 25> OptionEntries = {{
     {"--pitch", Name::Pitch, true, Sounding, {200, 2000, " Hz"}},
     {"--volume", Name::Volume, true, Sounding, {1, 100, " percent"}},
     {"--speed", Name::Speed, true, Sounding, {5, 100, " words per minute"}},  // not only whole
-    {"--timing", Name::Timing, true, TimedOrDrilling},
-    {"--farnsworth", Name::Farnsworth, true, Timed, {5, 100, " words per minute"}},
+    {"--timing", Name::Timing, true, Sounding},
+    {"--farnsworth", Name::Farnsworth, true, Spaced, {5, 100, " words per minute"}},
     {"--output", Name::Output, true, Rendering},
     {"-o", Name::Output, true, Rendering},
     {"--rate", Name::Rate, true, Rendering, {8000, 192000, " Hz"}},
@@ -135,7 +133,8 @@ const OptionEntry* Find(std::string_view word) {
 std::string Quoted(std::string_view text) { return "'" + console::Printable(text) + "'"; }
 
 std::string SetRefusal(std::string_view given) {
-    return "--set takes the characters to practise, letters A to Z and figures 0 to 9, not " +
+    return "--set takes the characters to practise: letters A to Z, figures 0 to 9, the marks "
+           ". = , / ? and the prosigns' keys + ( <, not " +
            Quoted(given);
 }
 
@@ -207,7 +206,7 @@ std::string_view CharacterAt(std::string_view text, std::size_t index) {
 void RefuseSilentCharacters(std::string_view set) {
     for (std::size_t index = 0; index < set.size(); ++index) {
         const auto upper = static_cast<char>(std::toupper(static_cast<unsigned char>(set[index])));
-        if (set[index] == ' ' || morse::LookUp(std::string_view(&upper, 1))) continue;
+        if (set[index] == ' ' || practice::IsPracticeCharacter(upper)) continue;
         Refuse(SetRefusal(CharacterAt(set, index)));
     }
 }
@@ -303,10 +302,11 @@ const Given* FindGiven(const std::vector<Given>& given, Name id) {
 
 bool IsGiven(const std::vector<Given>& given, Name id) { return FindGiven(given, id) != nullptr; }
 
-// The drills keep standard timing and a speed of their own unless told otherwise.
-void SetDrillDefaults(Options& options, const std::vector<Given>& given) {
-    if (options.What != Action::Race && options.What != Action::Instant) return;
-    if (!IsGiven(given, Name::Timing)) options.Sound.Timing = console::Timing::Standard;
+bool Drills(Action action) { return action == Action::Race || action == Action::Instant; }
+
+// The drills keep a speed of their own unless told otherwise.
+void SetDrillSpeed(Options& options, const std::vector<Given>& given) {
+    if (!Drills(options.What)) return;
     if (!IsGiven(given, Name::Speed)) {
         options.Sound.Speed =
             options.What == Action::Race ? drills::RaceStartSpeed : drills::InstantSpeed;
@@ -314,13 +314,20 @@ void SetDrillDefaults(Options& options, const std::vector<Given>& given) {
 }
 
 // The spacing levels are the program's own gaps, and Farnsworth stretches those of standard
-// timing, so each goes with its timing only.
-void SettleTiming(const Options& options, const std::vector<Given>& given) {
-    const console::SoundSettings& sound = options.Sound;
+// timing, so each goes with its timing only. Copy practice keeps standard timing, at its own
+// speeds, unless the levels or --timing ask for the program's.
+void SettleTiming(Options& options, const std::vector<Given>& given) {
+    console::SoundSettings& sound = options.Sound;
     const bool levels = IsGiven(given, Name::Spacing) || IsGiven(given, Name::GroupSpacing);
     const bool farnsworth = IsGiven(given, Name::Farnsworth);
     if (farnsworth && levels) {
         Refuse("--farnsworth goes with standard timing, not with --spacing or --group-spacing");
+    }
+    const bool practising = options.What == Action::Practice;
+    // The drills keep standard timing too, unless told otherwise; they take no levels.
+    if (!IsGiven(given, Name::Timing)) {
+        sound.Timing = (practising && !levels) || Drills(options.What) ? console::Timing::Standard
+                                                                       : console::Timing::Program;
     }
     const bool standard = sound.Timing == console::Timing::Standard;
     if (standard && levels) {
@@ -328,6 +335,12 @@ void SettleTiming(const Options& options, const std::vector<Given>& given) {
                " sets a gap of the program's own timing: it goes with --timing program");
     }
     if (!standard && farnsworth) Refuse("--farnsworth goes with --timing standard");
+    if (standard && practising) {
+        if (!sound.Speed) sound.Speed = practice::DefaultCharacterSpeed;
+        if (!farnsworth && *sound.Speed > practice::DefaultEffectiveSpeed) {
+            sound.EffectiveSpeed = practice::DefaultEffectiveSpeed;
+        }
+    }
     const double characterSpeed = console::CharacterSpeed(sound);
     if (farnsworth && *sound.EffectiveSpeed > characterSpeed) {
         Refuse("--farnsworth takes an effective speed up to the character speed, " +
@@ -392,7 +405,7 @@ Options ParseOptions(int argc, const char* const* argv) {
             "at a time");
     }
     CheckFits(options, given);
-    SetDrillDefaults(options, given);
+    SetDrillSpeed(options, given);
     SettleTiming(options, given);
     if (options.Lesson && options.Set)
         Refuse(std::string(ActionWord(options.What)) +
@@ -419,6 +432,7 @@ std::string HelpText() {
     const console::SoundSettings sound;
     const auto range = [](Name id) { return RangeText(id); };
     const auto number = [](auto value) { return std::to_string(value); };
+    const auto speed = [](double value) { return SpeedText(value); };
     return "Usage: vekmc1 [SOUND-OPTIONS] [CHARACTER-SET]\n"
            "       vekmc1 --practice [--lesson N | --set CHARS] [PRACTICE-OPTIONS] "
            "[SOUND-OPTIONS]\n"
@@ -441,7 +455,7 @@ std::string HelpText() {
            "  --lesson N         lesson " +
            range(Name::Lesson) +
            " (default: the lesson reached so far)\n"
-           "  --set CHARS        practise these letters and figures instead of a lesson\n"
+           "  --set CHARS        practise these characters instead of a lesson\n"
            "  --group-size N     characters in a group, " +
            range(Name::GroupSize) + " (default " + number(defaults.GroupSize) +
            ")\n"
@@ -455,6 +469,11 @@ std::string HelpText() {
            range(Name::GroupSpacing) + " (default " + number(practice::DefaultGroupSpacing) +
            ")\n"
            "  --seed N           the same number gives the same groups again\n"
+           "A session sends standard timing, at --speed " +
+           speed(practice::DefaultCharacterSpeed) + " and --farnsworth " +
+           speed(practice::DefaultEffectiveSpeed) +
+           " unless told\n"
+           "otherwise; --spacing or --group-spacing keep the trainer's own rhythm instead.\n"
            "Type each group as you hear it; Enter, or the next group after a full answer,\n"
            "ends the answer. F9 ends the session early with its results; F10 quits.\n"
            "--progress prints the lesson reached, a chart of your recent sessions and the\n"
@@ -491,7 +510,7 @@ std::string HelpText() {
            "  --spacing N, --group-spacing N, --seed N as above; without a level, the gaps\n"
            "                           are one second each, as when the program starts\n"
            "\n"
-           "Sound options, for every screen and for rendering:\n"
+           "Sound options, for every screen, copy practice and rendering:\n"
            "  --pitch HZ         the tone, " +
            range(Name::Pitch) + " Hz (default " + number(sound.Pitch) +
            ")\n"
@@ -501,15 +520,19 @@ std::string HelpText() {
            "  --speed WPM        character speed, " +
            range(Name::Speed) +
            " words per minute (default 21.84,\n"
-           "                     one clock tick to a dot)\n"
+           "                     one clock tick to a dot; copy practice " +
+           speed(practice::DefaultCharacterSpeed) +
+           ")\n"
            "  --timing TIMING    standard: International Morse, a dash of three dots, three\n"
            "                     between characters and seven between words; program: the\n"
-           "                     trainer's own rhythm (the default)\n"
+           "                     trainer's own rhythm (the default, but for copy practice)\n"
            "  --farnsworth WPM   the effective speed in standard timing, " +
            range(Name::Farnsworth) +
            " words per\n"
            "                     minute and at most --speed: only the gaps between characters\n"
-           "                     and words stretch to it\n"
+           "                     and words stretch to it (copy practice: " +
+           speed(practice::DefaultEffectiveSpeed) +
+           ")\n"
            "\n"
            "Environment:\n"
            "  VEKMC1_AUDIO    auto (default), none, or wav:PATH to also record the sound\n"

@@ -6,7 +6,6 @@
 #include <span>
 #include <utility>
 
-#include "audio/sound_file_writer.h"
 #include "console/console.h"
 #include "console/printable.h"
 #include "console/program_error.h"
@@ -19,6 +18,7 @@
 #include "render/progress_bar.h"
 #include "render/render_device.h"
 #include "shell/settings.h"
+#include "sound_outputs/sound_file_writer.h"
 
 namespace render {
 

@@ -2,7 +2,6 @@
 
 #include "console/console.h"
 #include "console/program_error.h"
-#include "shell/prompts.h"
 #include "shell/settings.h"
 #include "shell/traps.h"
 
@@ -17,6 +16,16 @@ std::string Report(int number, const std::string& cause) {
     if (!cause.empty()) report += ": " + cause;
     return report;
 }
+
+// The fatal message's prompt has one way on, the end. F9 and F10 are not acted on as traps
+// here, but they are keys the learner presses to get out, so they end the wait as any key
+// does: the end is the fatal one, with its status and report, since the message has said Bye.
+void AwaitAnyKeyOrFunctionKey() {
+    for (;;) {
+        if (!console::PollKey().empty() || console::TakeFunctionKey()) return;
+        console::AwaitKey();
+    }
+}
 }  // namespace
 
 void HandleError(int number, const std::string& cause) {
@@ -28,7 +37,7 @@ void HandleError(int number, const std::string& cause) {
     ScopedTrapSilence silence;
     console::WriteLine("Looks like I've encountered an unexpected error. Bye");
     console::WriteLine("Press any key to continue");
-    GetKey(AnyKey);
+    AwaitAnyKeyOrFunctionKey();
     QuitProgram(FatalStatus, Report(number, cause));
 }
 

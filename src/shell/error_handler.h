@@ -10,7 +10,7 @@
 namespace shell {
 
 // Receives every failure. A missing file (53) returns quietly so the main menu starts afresh;
-// any other number shows the fatal message, waits for a key that is not F9 or F10, and ends
+// any other number shows the fatal message, waits for a key (F9 and F10 among them), and ends
 // the program with a failure status and a one-line report for standard error.
 void HandleError(int number, const std::string& cause = {});
 

@@ -20,7 +20,11 @@ Trap g_menuKey;
 Trap g_quitKey;
 bool g_silenced = false;
 
-void ActOnMenuKey() { ReturnToMenu(); }
+// The keys typed before F9 were meant for the screen it leaves, not for the menu.
+void ActOnMenuKey() {
+    console::DropKeysTypedBeforeF9();
+    ReturnToMenu();
+}
 void ActOnQuitKey() { QuitProgram(); }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(ToneStressTest, NotesFromTheServiceStartOnThePacedThreadInOrderAndOnce) {
     std::thread paced([&] {
         queue.NoteBlockFrames(audio::PacedBufferFrames);
         audio::PaceBuffers(
-            queue, [&] { return !stop.load(std::memory_order_acquire); },
+            queue, audio::SystemClock(), [&] { return !stop.load(std::memory_order_acquire); },
             [&] { queue.Advance(audio::PacedBufferFrames, &recorder); }, [](std::int64_t) {});
     });
     while (queue.BlockFrames() == 0) std::this_thread::yield();

@@ -288,4 +288,80 @@ TEST(ToneQueueTest, FlushSilencesWithinOneBufferAndDropsTheQueue) {
     EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.4f);
 }
 
+// Where tones sound in rendered samples: the first and the last sample that is not silence of
+// each stretch, as "start-end" in frames.
+std::string SoundingStretches(const std::vector<float>& samples) {
+    std::string stretches;
+    for (std::size_t n = 0; n < samples.size();) {
+        if (samples[n] == 0.0f) {
+            ++n;
+            continue;
+        }
+        const std::size_t start = n;
+        std::size_t quiet = 0;  // a tone's own zero crossings are not its end
+        for (; n < samples.size() && quiet < 20; ++n) quiet = samples[n] == 0.0f ? quiet + 1 : 0;
+        stretches += (stretches.empty() ? "" : " ") + std::to_string(start) + "-" +
+                     std::to_string(n - quiet - 1);
+    }
+    return stretches;
+}
+
+// A process stopped in the middle of a character (Ctrl-Z, or SIGSTOP from outside) split its
+// tone in flight, and the rest of the character came after the stop: 42 tones came out as 53
+// fragments, decoded as nonsense. Now an interruption ends the tone in flight (with its fall
+// when the program saw the stop coming, where the sound stopped when it did not) and keeps the
+// rest of that character silent, every length kept; the next character sounds whole.
+TEST(ToneQueueTest, AnInterruptionSilencesTheRestOfTheCharacterAndKeepsThePace) {
+    // R (.-.) then E (.), as the sender and a mode queue them: a tone, the gap after each
+    // element, and the character gap (the ring holds eight notes, so E's own gap is left out).
+    const std::vector<QueuedNote> notes = {{950, 2637}, {0, 2637}, {950, 10549}, {0, 2637},
+                                           {950, 2637}, {0, 2637}, {0, 48000},   {950, 2637}};
+    struct Case {
+        const char* Name;
+        std::int64_t At;  // frame of the interruption; -1 for none
+        bool Seen;        // the program saw it coming (Interrupt), or the render came late
+        const char* Heard;
+        std::int64_t GoesOn = 30720;  // frame where the process goes on, when it was seen
+    };
+    // R's tones at 0, 5274 and 18460; E's at 71734. A block is 256 frames, so an interruption
+    // lands at the block after the frame named.
+    const Case cases[] = {
+        {"no interruption", -1, false, "1-2636 5275-15822 18461-21096 71735-74370"},
+        {"Ctrl-Z during the dash", 8000, true, "1-2636 5275-8431 71735-74370"},
+        {"a stop from outside during the dash", 8000, false, "1-2636 5275-8191 71735-74370"},
+        {"in the gap after the dash", 16500, true, "1-2636 5275-15822 71735-74370"},
+        {"in the character gap", 25000, true, "1-2636 5275-15822 18461-21096 71735-74370"},
+        // Between the request and the stop itself, a character may begin: it is not heard.
+        {"just before the next character", 25000, true, "1-2636 5275-15822 18461-21096", 72000},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        ToneQueue queue(Rate);
+        for (const QueuedNote& note : notes) ASSERT_TRUE(queue.Push(note));
+        std::vector<float> out(80000);
+        console::TimePoint now{};
+        for (std::size_t start = 0; start < out.size(); start += 256) {
+            if (test.At >= 0 && start > static_cast<std::size_t>(test.At) &&
+                start <= static_cast<std::size_t>(test.At) + 256) {
+                if (test.Seen) {
+                    queue.Interrupt();
+                } else {
+                    now += std::chrono::seconds(3);  // the render after the stop comes late
+                }
+            }
+            if (test.Seen && start > static_cast<std::size_t>(test.GoesOn) &&
+                start <= static_cast<std::size_t>(test.GoesOn) + 256) {
+                queue.EndInterruption();
+            }
+            queue.RenderingAt(now += std::chrono::microseconds(5333));
+            queue.Render(std::span<float>(out).subspan(
+                start, std::min<std::size_t>(256, out.size() - start)));
+        }
+        EXPECT_EQ(SoundingStretches(out), test.Heard);
+        EXPECT_FALSE(queue.InterruptPending());
+        EXPECT_EQ(queue.FramesConsumed(), 80000);
+        EXPECT_FALSE(queue.HasWork()) << "the pace is the same: every length is kept";
+    }
+}
+
 }  // namespace

@@ -143,6 +143,24 @@ TEST(FieldEntryTest, MoreThanBlanksAfterTheFieldRedoesTheEntry) {
     EXPECT_EQ(run.Cursor(), "7,4");
 }
 
+// In the trainer's framed screens the entry, "Redo from start" and the fatal message are written
+// at the cursor by the console's rules, so a long entry goes on at column 1 of the next row and
+// the refusal starts there, over the frame's left border, as the trainer's layout has them: the
+// borders are not kept. The sentence entry starts at row 5, column 2: 79 characters reach
+// column 80, over the right border, and the 80th is at row 6, column 1.
+TEST(FieldEntryTest, InAFrameALongEntryAndItsRefusalGoOverTheBorders) {
+    ProgramRun run;
+    const std::string entry = std::string(79, 'a') + "b,c";
+    run.keys.Type("2" + entry + "\r");
+    EXPECT_THROW(RunProgram(), ScriptExhausted);
+    EXPECT_EQ(RowText(run.Screen(), 5, 1, 80), "║" + std::string(79, 'a'));
+    EXPECT_EQ(RowText(run.Screen(), 6, 1, 4), "b,c ");
+    EXPECT_EQ(RowText(run.Screen(), 7, 1, 16), "Redo from start ");
+    EXPECT_EQ(RowText(run.Screen(), 8, 1, 2), "║ ");
+    EXPECT_EQ(run.Screen().CursorRow(), 8);
+    EXPECT_EQ(run.Screen().CursorColumn(), 1);
+}
+
 TEST(FieldEntryTest, F9AndF10TypedDuringTheEntryAreCapturedNotEdited) {
     FieldRun run;
     console::MoveCursor(2, 1);

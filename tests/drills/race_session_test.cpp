@@ -122,12 +122,13 @@ TEST_F(RaceSessionTest, EachCallIsSentAtTheSpeedReachedAndScored) {
     }
     const std::vector<std::int64_t> heard = Tones();
     ASSERT_EQ(heard.size(), expected.size());
-    for (std::size_t k = 0; k < heard.size(); ++k) EXPECT_NEAR(heard[k], expected[k], 1) << k;
+    for (std::size_t k = 0; k < heard.size(); ++k)
+        EXPECT_LE(std::abs(heard[k] - expected[k]), 1) << k;
 
     const long long points[] = {
-        std::llround(calls[0].size() * 20.0),
-        std::llround(calls[1].size() * 22.0 / 2),
-        std::llround(calls[2].size() * 24.0 / 5),
+        std::llround(static_cast<double>(calls[0].size()) * 20.0),
+        std::llround(static_cast<double>(calls[1].size()) * 22.0 / 2),
+        std::llround(static_cast<double>(calls[2].size()) * 24.0 / 5),
     };
     const long long score = points[0] + points[1] + points[2];
     EXPECT_EQ(Inside(2), "                    Callsign Race: Results");
@@ -156,7 +157,10 @@ TEST_F(RaceSessionTest, F6RepeatsACallOnlyOnce) {
     keys.Type(" ");
     RunToWait();
     EXPECT_EQ(Tones().size(), 2 * Elements(call).size());
-    EXPECT_EQ(Inside(4).rfind("Score: " + std::to_string(std::llround(call.size() * 10.0)), 0), 0u);
+    EXPECT_EQ(
+        Inside(4).rfind(
+            "Score: " + std::to_string(std::llround(static_cast<double>(call.size()) * 10.0)), 0),
+        0u);
 }
 
 // A copy ended while the call still sounds needs no more of it: the rest is not sent, and the
@@ -255,7 +259,7 @@ TEST_F(RaceSessionTest, ANewScoreIsMarkedWhereItPlacedAmongTheBest) {
     keys.Type(Calls()[0] + "\r");
     keys.Type(" ");
     RunToWait();
-    const long long score = std::llround(Calls()[0].size() * 20.0);
+    const long long score = std::llround(static_cast<double>(Calls()[0].size()) * 20.0);
     EXPECT_EQ(Inside(4), "Score: " + std::to_string(score) + " points   the 2nd best of the ten");
     EXPECT_EQ(Inside(9).substr(42), " 1.    900  2025-12-01 20:00");
     EXPECT_EQ(Inside(10).substr(42).rfind("  2026-01-02 03:04  new"),

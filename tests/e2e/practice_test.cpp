@@ -49,7 +49,9 @@ TEST(PracticeEndToEnd, ATwoGroupSessionIsRecordedAsShownAndReported) {
     launch.Environment["VEKMC1_AUDIO"] = "wav:" + wav.string();
     session.Start(launch);
     ASSERT_TRUE(session.WaitForText("Press any key to start...")) << session.LastScreen().Dump();
-    EXPECT_EQ(session.LastScreen().Text(3, 2, 20), "Lesson 3 of 35: KMUR");
+    EXPECT_EQ(session.LastScreen().Text(3, 2, 20), "Lesson 3 of 40: KMUR");
+    // Sent in standard timing unless told otherwise, and the screen says at which speeds.
+    EXPECT_EQ(session.LastScreen().Text(4, 41, 39), "Characters at 20 WPM, spaced for 15 WPM");
     session.Type("x");
     ASSERT_TRUE(session.WaitForText("Group 1 of 2")) << session.LastScreen().Dump();
     ASSERT_TRUE(WaitForAnswer(session, 3)) << session.LastScreen().Dump();
@@ -95,6 +97,8 @@ TEST(PracticeEndToEnd, ATwoGroupSessionIsRecordedAsShownAndReported) {
     const std::string kept = ReadFile(state / "progress");
     EXPECT_EQ(kept.rfind("vekmc1 progress 1\n", 0), 0u) << kept;
     EXPECT_NE(kept.find(" lesson=3 sent=10 right="), std::string::npos) << kept;
+    EXPECT_NE(kept.find(" timing=standard speed=20 effective=15 check="), std::string::npos)
+        << kept;
 
     // The report, piped: plain text, and the terminal left alone.
     Session report;
@@ -102,7 +106,7 @@ TEST(PracticeEndToEnd, ATwoGroupSessionIsRecordedAsShownAndReported) {
     ASSERT_EQ(report.WaitForExit(), 0) << report.StandardError();
     const std::string output = ReadFile(report.Folder() / "stdout");
     // Nothing passed yet: lesson 3 was chosen, not reached.
-    EXPECT_EQ(output.rfind("Lesson reached: 1 of 35 (KM)\nSessions: 1, practice time ", 0), 0u)
+    EXPECT_EQ(output.rfind("Lesson reached: 1 of 40 (KM)\nSessions: 1, practice time ", 0), 0u)
         << output;
     EXPECT_NE(output.find(" 90% +---"), std::string::npos) << output;
     EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
@@ -151,7 +155,7 @@ TEST_P(PracticeRefusalEndToEnd, OneLineAndStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, PracticeRefusalEndToEnd,
-    testing::Values(Refusal{"LessonOutOfRange", "--practice --lesson 36", "from 1 to 35"},
+    testing::Values(Refusal{"LessonOutOfRange", "--practice --lesson 41", "from 1 to 40"},
                     Refusal{"SetWithNothingThatSounds", "--practice --set '?!'", "--set takes"},
                     Refusal{"SpacingOutOfRange", "--practice --spacing 0", "from 1 to 5"}),
     [](const auto& test) { return std::string(test.param.Name); });

@@ -2,14 +2,21 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "e2e/e2e_checks.h"
 #include "e2e/tmux_session.h"
+#include "e2e/tone_segments.h"
 #include "e2e/wav_file.h"
 
 namespace e2e {
@@ -37,10 +44,27 @@ void GoTo(Session& session, Place place) {
         << session.LastScreen().Dump();
 }
 
+// What the program wrote to standard error, without the shell's own word on how it ended
+// ("Terminated"), which the session's file holds as well.
+std::string ProgramsOwnError(const std::string& written, int signal) {
+    const std::string shellsWord = ::strsignal(signal);
+    std::string own;
+    std::size_t start = 0;
+    while (start < written.size()) {
+        std::size_t end = written.find('\n', start);
+        end = end == std::string::npos ? written.size() : end + 1;
+        const std::string line = written.substr(start, end - start);
+        if (line.find(shellsWord) == std::string::npos) own += line;
+        start = end;
+    }
+    return own;
+}
+
 class SignalEndToEnd : public testing::TestWithParam<std::tuple<int, Place>> {};
 
 // A terminating signal ends the program as cleanly as F10 does: the sound stopped, the WAV
-// file closed and whole, the terminal back in the shell's modes, and status 128 + the signal.
+// file closed and whole, the terminal back in the shell's modes; then it ends by the signal
+// itself, so that the shell sees status 128 + the signal and says how it ended.
 TEST_P(SignalEndToEnd, EndsCleanlyWithTheSignalsStatus) {
     const auto [signal, place] = GetParam();
     Session session;
@@ -51,7 +75,7 @@ TEST_P(SignalEndToEnd, EndsCleanlyWithTheSignalsStatus) {
 
     session.Signal(signal);
     ASSERT_EQ(session.WaitForExit(), 128 + signal) << session.StandardError();
-    EXPECT_EQ(session.StandardError(), "");
+    EXPECT_EQ(ProgramsOwnError(session.StandardError(), signal), "");
     ExpectRestoredTerminal(session);
 
     WavContents contents;
@@ -126,6 +150,69 @@ TEST(StopEndToEnd, AfterAnOutsideStopTheContinueTakesTheTerminalOverAgain) {
     session.SendKey("F10");
     ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
     ExpectRestoredTerminal(session);
+}
+
+// Ctrl-Z in the middle of a tone: the tone used to be cut wherever the stop fell and its rest
+// played after the continue, a tone in two pieces and a character split. Now the tone in flight
+// ends with its fall before the process stops, the rest of its character stays silent, and the
+// next character sounds whole. (Under tmux the process group is orphaned, so the stop itself
+// does not take: what is checked is the sound, the screen taken over again, and the keys.)
+TEST(StopEndToEnd, CtrlZEndsTheToneWithItsFallAndTheRestOfItsCharacterIsSilent) {
+    Session session;
+    const std::filesystem::path wav = session.Folder() / "stop.wav";
+    const std::filesystem::path trace = session.Folder() / "trace";
+    Launch launch = WithAudio("wav:" + wav.string());
+    launch.Environment["VEKMC1_TRACE"] = trace.string();
+    session.Start(launch);
+    ASSERT_TRUE(WaitForMenu(session)) << session.LastScreen().Dump();
+    const Screen menu = session.LastScreen();
+    session.Type("2");
+    ASSERT_TRUE(session.WaitForText("Enter a sentence to change into morse...:"));
+    session.Type("00");
+    session.SendKey("Enter");
+    // Into the second dash of the first 0, a tenth of a second after it starts.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        const std::string stamps = ReadFile(trace);
+        const auto first = stamps.find(" note 950 ");
+        if (first != std::string::npos &&
+            stamps.find(" note 950 ", first + 1) != std::string::npos) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    session.Signal(SIGTSTP);
+    ASSERT_TRUE(session.WaitForText("Press any key to continue...")) << session.LastScreen().Dump();
+    session.Type("x");
+    ASSERT_TRUE(session.WaitFor([&](const Screen& shown) {
+        for (int row = 1; row <= menu.Rows; ++row) {
+            if (shown.Row(row) != menu.Row(row)) return false;
+        }
+        return true;
+    })) << session.LastScreen().Dump();
+    session.SendKey("F10");
+    ASSERT_EQ(session.WaitForExit(), 0) << session.StandardError();
+    ExpectRestoredTerminal(session);
+
+    const double samplesPerTick = 48000 * 5.0 / 91.0;
+    const std::vector<ToneSegment> tones = FindToneSegments(wav);
+    const std::string described = DescribeSegments(tones, samplesPerTick);
+    ASSERT_GE(tones.size(), 6u) << described;
+    ASSERT_LT(tones.size(), 10u) << "nothing was silenced" << described;
+    // Dashes of four ticks, but one: the dash in flight, ended early with its fall; and the
+    // five dashes of the second 0 after it.
+    std::size_t cut = 0;
+    for (std::size_t k = 0; k < tones.size(); ++k) {
+        const double ticks = (tones[k].End - tones[k].Start) / samplesPerTick;
+        if (std::abs(ticks - 4.0) > 0.02) {
+            ++cut;
+            EXPECT_LT(ticks, 4.0) << "tone " << k + 1 << described;
+            EXPECT_EQ(tones.size() - k, 6u)
+                << "the cut is not the last of the first 0" << described;
+        }
+    }
+    EXPECT_EQ(cut, 1u) << described;
 }
 
 class CrashSignalEndToEnd : public testing::TestWithParam<int> {};

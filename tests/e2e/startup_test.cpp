@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
 
 #include "e2e/e2e_checks.h"
 #include "e2e/tmux_session.h"
@@ -95,6 +98,43 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"VEKMC1_AUDIO", "wav:@FOLDER@"}},
                      "cannot write the WAV file"}),
     [](const auto& test) { return std::string(test.param.Name); });
+
+struct PipeSetting {
+    const char* Name;
+    const char* Variable;
+    const char* Prefix;  // before the path in the variable's value
+    const char* Message;
+};
+
+class PipeSettingEndToEnd : public testing::TestWithParam<PipeSetting> {};
+
+// A named pipe given as the trace or as the recording held the program in its open, before the
+// first screen, until someone read the pipe. Now it is refused at once: one line and status 2,
+// the terminal untouched, and the pipe left as it was.
+TEST_P(PipeSettingEndToEnd, IsRefusedAtOnceWithOneLine) {
+    Session session;
+    const std::string pipe = (session.Folder() / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Launch launch;
+    launch.Environment[GetParam().Variable] = GetParam().Prefix + pipe;
+    session.Start(launch);
+    ASSERT_EQ(session.WaitForExit(), 2) << session.StandardError();
+    EXPECT_EQ(session.StandardError(), std::string(GetParam().Message) + " '" + pipe + "'" +
+                                           (GetParam().Prefix[0] == '\0' ? " (VEKMC1_TRACE)" : "") +
+                                           ": not a regular file\n");
+    ExpectUntouchedScreen(session.LastScreen());
+    ExpectRestoredTerminal(session);
+    struct stat status {};
+    ASSERT_EQ(::stat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, PipeSettingEndToEnd,
+                         testing::Values(PipeSetting{"Trace", "VEKMC1_TRACE", "",
+                                                     "vekmc1: cannot write the trace file"},
+                                         PipeSetting{"Recording", "VEKMC1_AUDIO",
+                                                     "wav:", "vekmc1: cannot write the WAV file"}),
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 }  // namespace
 }  // namespace e2e

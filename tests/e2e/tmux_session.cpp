@@ -8,6 +8,7 @@
 #include <locale.h>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -304,6 +305,16 @@ void Session::Type(const std::string& text) {
     for (const char c : text) {
         Tmux({"send-keys", "-t", SessionName, "-l", std::string(1, c)});
     }
+}
+
+void Session::SendBytes(const std::string& bytes) {
+    std::vector<std::string> command = {"send-keys", "-t", SessionName, "-H"};
+    for (const char byte : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
+        command.push_back(hex);
+    }
+    Tmux(command);
 }
 
 void Session::Resize(int columns, int rows) {

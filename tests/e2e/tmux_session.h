@@ -92,6 +92,8 @@ public:
     void SendKey(const std::string& key);
     // Typed character by character, as is.
     void Type(const std::string& text);
+    // The bytes as the terminal sends them, all in one write, as a terminal sends a sequence.
+    void SendBytes(const std::string& bytes);
     void Resize(int columns, int rows);
     void Signal(int signal);
 

@@ -271,4 +271,39 @@ TEST(SenderTest, FarnsworthGapsDoNotDriftOverALongSending) {
     EXPECT_LE(worst, 1.0);
 }
 
+// A session that must echo keys while a long gap plays queues its silences in slices of a tick;
+// at 20/10 a group's pause of 14.53 units comes as 14 ticks and the rest, and every note ends
+// on the same sample as without the slices. The lengths it counts by are the sender's own.
+TEST(SenderTest, SlicedSilencesEndWhereTheWholeOnesDo) {
+    const std::vector<morse::Sending> sendings = {{"E"}, {"", morse::Pause::Group}, {"T"}};
+    const auto ends = [&](bool sliced) {
+        StandardRun run;
+        morse::Sender sender(StandardSound(20, 10));
+        if (sliced) sender.SliceSilences(ClockTick(1.0f));
+        for (const morse::Sending& sending : sendings) sender.Send(sending);
+        EXPECT_THROW(console::AwaitKey(), ScriptExhausted);
+        std::vector<std::int64_t> toneEnds;
+        std::size_t silences = 0;
+        for (const FakeTone::Heard& note : run.tone.Notes()) {
+            if (note.Frequency == 0) ++silences;
+            if (note.Frequency != 0) toneEnds.push_back(note.Start + note.Frames);
+        }
+        toneEnds.push_back(static_cast<std::int64_t>(silences));
+        return toneEnds;
+    };
+    const std::vector<std::int64_t> whole = ends(false);
+    const std::vector<std::int64_t> sliced = ends(true);
+    ASSERT_EQ(whole.size(), 3u);
+    EXPECT_EQ(std::vector(sliced.begin(), sliced.end() - 1),
+              std::vector(whole.begin(), whole.end() - 1));
+    EXPECT_EQ(whole.back(), 5);  // each element's gap, and the three pauses
+    // The element gaps whole, each 9.89 as ten slices and the 14.53 as fifteen.
+    EXPECT_EQ(sliced.back(), 2 + 10 + 15 + 10);
+    const morse::Sender sender(StandardSound(20, 10));
+    EXPECT_DOUBLE_EQ(sender.CodeLength('A'), 1 + 1 + 3 + 1);
+    EXPECT_DOUBLE_EQ(sender.CodeLength('!'), 0);
+    EXPECT_NEAR(sender.PauseLength(morse::Pause::Character), 3 * 69.0 / 19 - 1, 1e-12);
+    EXPECT_NEAR(sender.PauseLength(morse::Pause::Group), 4 * 69.0 / 19, 1e-12);
+}
+
 }  // namespace

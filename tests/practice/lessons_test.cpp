@@ -17,20 +17,32 @@ TEST(LessonsTest, EachLessonAddsTheNextCharacterOfTheOrder) {
     EXPECT_EQ(NewestCharacter(1), 'M');
     EXPECT_EQ(LessonCharacters(2), "KMU");
     EXPECT_EQ(LessonCharacters(20), "KMURESNAPTLWIJZFOYVG5");
-    EXPECT_EQ(LastLesson, 35);
-    EXPECT_EQ(LessonCharacters(35).size(), 36u);
-    EXPECT_EQ(NewestCharacter(35), 'X');
-    // Every character the program sounds, once each.
-    std::string sorted(LessonCharacters(35));
+    // Lessons 1 to 35 keep the letters and figures they always had, so that a lesson kept in a
+    // progress file means what it meant; the marks of the air follow.
+    EXPECT_EQ(LessonCharacters(35), "KMURESNAPTLWIJZFOYVG5Q92H38B47C1D60X");
+    const char marks[] = {'.', '=', ',', '/', '?'};
+    for (int lesson = 36; lesson <= 40; ++lesson) {
+        EXPECT_EQ(NewestCharacter(lesson), marks[lesson - 36]);
+    }
+    EXPECT_EQ(LastLesson, 40);
+    // Every character copy practice sends, once each.
+    std::string sorted(LessonCharacters(LastLesson));
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(sorted, ",./0123456789=?ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
 TEST(LessonsTest, AChosenSetKeepsTheCharactersThatSoundOnce) {
     EXPECT_EQ(PracticeSet("hs5"), "HS5");
-    EXPECT_EQ(PracticeSet("a b,a?B"), "AB");
-    EXPECT_EQ(PracticeSet("?!. "), "");
+    EXPECT_EQ(PracticeSet("a b,a?B"), "AB,?");
+    EXPECT_EQ(PracticeSet("!+(<>"), "+(<");  // the keys of <AR>, <KN> and <SK>
     EXPECT_EQ(PracticeSet("\xc3\xa9"), "");  // é: two bytes, neither a letter
+}
+
+// A drill with a prosign's key says which prosign it stands for; = is the mark and <BT> alike.
+TEST(LessonsTest, TheProsignsKeysAreNamedBesideADrill) {
+    EXPECT_EQ(ProsignKeysLine("KMURES"), "");
+    EXPECT_EQ(ProsignKeysLine(LessonCharacters(37)), "Prosigns: <BT> =");
+    EXPECT_EQ(ProsignKeysLine("(+K<="), "Prosigns: <AR> +  <SK> <  <BT> =  <KN> (");
 }
 
 // A history of one session in which each character was sent 100 times with the given number

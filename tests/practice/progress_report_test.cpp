@@ -52,7 +52,7 @@ std::string Named(std::string text) {
 }
 
 TEST(ProgressReportTest, PlainTextForAPipe) {
-    EXPECT_EQ(ProgressReport(Sample(), {false, false}), R"(Lesson reached: 2 of 35 (KMU)
+    EXPECT_EQ(ProgressReport(Sample(), {false, false}), R"(Lesson reached: 2 of 40 (KMU)
 Sessions: 3, practice time 1 h 1 min
 Last session: 2026-01-02T03:04, lesson 1, 98% at 13 words per minute
 
@@ -84,7 +84,7 @@ Taken for another most often, over the last 3 sessions:
 // Each bar in eighths of a row, coloured by the verdict: the 100% session too short to pass
 // in red, the line in yellow where no bar crosses it.
 TEST(ProgressReportTest, GlyphsAndColourForAUtf8Terminal) {
-    EXPECT_EQ(Named(ProgressReport(Sample(), {true, true})), R"(Lesson reached: 2 of 35 (KMU)
+    EXPECT_EQ(Named(ProgressReport(Sample(), {true, true})), R"(Lesson reached: 2 of 40 (KMU)
 Sessions: 3, practice time 1 h 1 min
 Last session: 2026-01-02T03:04, lesson 1, 98% at 13 words per minute
 
@@ -231,7 +231,7 @@ TEST_F(ReportOnProgressTest, SkippedLinesAreLeftOutAndNoted) {
                         << "someone's note\n"
                         << FormatRecord(Record(2, "KMU", "KMM", 10)).substr(0, 30);
     const PrintedReport report = ReportOnProgress(folder.Path(), {});
-    EXPECT_EQ(report.Output, R"(Lesson reached: 1 of 35 (KM)
+    EXPECT_EQ(report.Output, R"(Lesson reached: 1 of 40 (KM)
 Sessions: 1, practice time 20 s
 Last session: 2026-01-02T03:04, lesson 2, 100% at 13 words per minute
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -54,6 +56,10 @@ TEST(ProgressTest, ASessionLineReadsBackAsItWasWritten) {
     EXPECT_EQ(back->StartedAt, record.StartedAt);
     EXPECT_EQ(back->Lesson, 5);
     EXPECT_EQ(back->Score, record.Score);
+    // A line kept before the timing was recorded, as this one: the program's own timing.
+    EXPECT_EQ(back->Timing, console::Timing::Program);
+    EXPECT_FALSE(back->CharacterSpeed);
+    EXPECT_FALSE(back->EffectiveSpeed);
 
     SessionRecord set = record;
     set.Lesson = 0;
@@ -63,6 +69,65 @@ TEST(ProgressTest, ASessionLineReadsBackAsItWasWritten) {
     const std::optional<SessionRecord> setBack = ParseRecord(setLine.substr(0, setLine.size() - 1));
     ASSERT_TRUE(setBack);
     EXPECT_EQ(setBack->Set, "HS5E");
+}
+
+// The line with its own check, as the program would sign it: FNV-1a over the rest, in hex.
+std::string Signed(const std::string& body) {
+    std::uint32_t hash = 2166136261u;
+    for (const char character : body) {
+        hash ^= static_cast<unsigned char>(character);
+        hash *= 16777619u;
+    }
+    char check[16];
+    std::snprintf(check, sizeof check, "%08x", hash);
+    return body + " check=" + check;
+}
+
+// The timing and both speeds follow the counts, and the marks of the last lessons, the comma
+// among them, are characters of the counts and the confusions like any other.
+TEST(ProgressTest, TheTimingSpeedsAndMarksReadBackAsWritten) {
+    SessionRecord record = Record(40, 0, 0);
+    record.Score.Characters = {{',', {2, 1, 0}}, {'.', {2, 1, 0}}, {'=', {1, 1, 0}}};
+    record.Score.Confusions = {{{',', '.'}, 1}, {{'.', ','}, 1}};
+    record.Timing = console::Timing::Standard;
+    record.CharacterSpeed = 20;
+    record.EffectiveSpeed = 12.5;
+    std::string line = FormatRecord(record);
+    line.pop_back();
+    EXPECT_NE(line.find(" chars=,:2:1:0,.:2:1:0,=:1:1:0 confusions=,>.:1,.>,:1 extra=0 "
+                        "timing=standard speed=20 effective=12.5 check="),
+              std::string::npos)
+        << line;
+    const std::optional<SessionRecord> back = ParseRecord(line);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Score, record.Score);
+    EXPECT_EQ(back->Timing, console::Timing::Standard);
+    EXPECT_EQ(back->CharacterSpeed, 20);
+    EXPECT_EQ(back->EffectiveSpeed, 12.5);
+
+    SessionRecord program = Record(3, 30, 29);
+    program.CharacterSpeed = 21.84;
+    std::string programLine = FormatRecord(program);
+    programLine.pop_back();
+    const std::optional<SessionRecord> programBack = ParseRecord(programLine);
+    ASSERT_TRUE(programBack);
+    EXPECT_EQ(programBack->Timing, console::Timing::Program);
+    EXPECT_EQ(programBack->CharacterSpeed, 21.84);
+    EXPECT_FALSE(programBack->EffectiveSpeed);
+
+    // Signed lines whose timing does not read.
+    const std::string counts =
+        "2026-01-02T03:04:05+0100 lesson=3 sent=30 right=29 seconds=300.0 wpm=12.5 "
+        "chars=K:30:29:1 confusions=- extra=0";
+    ASSERT_TRUE(ParseRecord(Signed(counts + " timing=standard speed=20 effective=15")));
+    for (const char* timing :
+         {" timing=fast speed=20", " timing=standard", " speed=20", " timing=standard speed=x",
+          " timing=standard speed=0", " timing=program speed=20 effective=15",
+          " timing=standard speed=20 effective=", " timing=standard speed=20 effective=15 more=1",
+          " timing=standard speed=inf"}) {
+        SCOPED_TRACE(timing);
+        EXPECT_FALSE(ParseRecord(Signed(counts + timing)));
+    }
 }
 
 // A line cut short, changed by hand, or not the program's own is skipped and counted; the
@@ -116,7 +181,8 @@ TEST(ProgressTest, AReviewNeverLowersTheLessonReached) {
         {"a review failed", {Record(4, 100, 95), Record(2, 100, 80)}, 5},
         {"an attempt ahead failed", {Record(4, 100, 95), Record(9, 100, 50)}, 5},
         {"a set session does not count", {Record(5, 100, 95), set}, 6},
-        {"the last lesson passed", {Record(35, 100, 100)}, 35},
+        {"the last lesson of letters and figures passed", {Record(35, 100, 100)}, 36},
+        {"the last lesson passed", {Record(LastLesson, 100, 100)}, LastLesson},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.Name);
@@ -161,7 +227,7 @@ TEST(ProgressTest, AHistoryHoldsTheLatestSessionsAndTheTotals) {
     }
     EXPECT_EQ(history.Sessions(), 1000);
     EXPECT_DOUBLE_EQ(history.Seconds(), 300.0 * 1000);
-    EXPECT_EQ(history.LessonReached(), 35);
+    EXPECT_EQ(history.LessonReached(), 36);  // after 35, the highest passed
     ASSERT_EQ(history.Latest().size(), LatestSessions);
     EXPECT_EQ(history.Latest().back().Lesson, 999 % 35 + 1);
     std::string order;

@@ -11,6 +11,7 @@
 #include "practice/koch.h"
 #include "practice/progress.h"
 #include "practice/progress_file.h"
+#include "practice/results.h"
 #include "practice/session.h"
 #include "support/scripted_console.h"
 #include "support/temporary_folder.h"
@@ -127,7 +128,7 @@ TEST_F(PracticeTest, TypedAnswersAreScoredShownAndKept) {
 
     // The results screen.
     EXPECT_EQ(Inside(2), "                    Copy Practice: Results");
-    EXPECT_EQ(Inside(4), "Lesson 2 of 35: KMU");
+    EXPECT_EQ(Inside(4), "Lesson 2 of 40: KMU");
     EXPECT_EQ(Inside(5), "Groups: 5 of 5, 25 characters sent.");
     EXPECT_EQ(Inside(6), "Accuracy: 92% (23 right, 1 missed, 1 taken for another, 0 extra)");
     EXPECT_EQ(Inside(7).rfind("Effective speed: ", 0), 0u);
@@ -156,6 +157,112 @@ TEST_F(PracticeTest, TypedAnswersAreScoredShownAndKept) {
     EXPECT_GT(kept->Seconds, 0);
     EXPECT_GT(kept->WordsPerMinute, 0);
     EXPECT_EQ(LessonReached(History({*kept})), 3);
+}
+
+// In standard timing a group's marks sound too, the characters at the character speed and the
+// gaps stretched to the effective speed (at 20/10 a character gap of 3ta/19 = 10.89 units, a
+// group's pause of 7ta/19 = 25.42 with the character gap before it); the screen, the results
+// and the line kept name both speeds. The scripted console's tick stands for the unit.
+TEST_F(PracticeTest, StandardTimingSoundsTheMarksAndShowsAndKeepsBothSpeeds) {
+    request.Set = ".E";
+    request.Lesson.reset();
+    request.Groups = 1;
+    request.GroupSize = 4;
+    request.Sound.Timing = console::Timing::Standard;
+    request.Sound.Speed = 20;
+    request.Sound.EffectiveSpeed = 10;
+    const std::string group = Groups()[0];
+    ASSERT_EQ(group, "...E");
+    keys.Type("x" + group + "x");  // the marks are typed as they are
+    RunToWait();
+    std::string expected = "0x14.53";
+    for (std::size_t k = 0; k < group.size(); ++k) {
+        expected += group[k] == '.' ? " 950x1 0x1 950x3 0x1 950x1 0x1 950x3 0x1 950x1 0x1 950x3 "
+                                    : " 950x1 ";
+        expected += k + 1 < group.size() ? "0x10.89" : "0x25.42";
+    }
+    EXPECT_EQ(Heard(tone.Timeline()), expected);
+    EXPECT_EQ(Inside(7), "Effective speed: 9 words per minute, characters at 20, spaced for 10");
+    const std::vector<std::string> lines = KeptLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find(" timing=standard speed=20 effective=10 check="), std::string::npos)
+        << lines[1];
+    const std::optional<SessionRecord> kept = ParseRecord(lines[1]);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Timing, console::Timing::Standard);
+    EXPECT_EQ(kept->CharacterSpeed, 20);
+    EXPECT_EQ(kept->EffectiveSpeed, 10);
+}
+
+// A set with a prosign's key sounds the prosign, shows its key beside the drill, and takes
+// the key as the answer.
+TEST_F(PracticeTest, AProsignIsSentAndAnsweredByItsKey) {
+    request.Set = "<";
+    request.Lesson.reset();
+    request.Groups = 1;
+    request.GroupSize = 1;
+    request.Sound.Timing = console::Timing::Standard;
+    std::string keysShown;
+    console.WhenPresented([&](const console::Screen& screen) {
+        if (keysShown.empty()) keysShown = RowText(screen, 5, 2, 20);
+    });
+    keys.Type("x<x");
+    RunToWait();
+    EXPECT_EQ(keysShown, "Prosigns: <SK> <   ");
+    EXPECT_EQ(Heard(tone.Timeline()),
+              "0x4 950x1 0x1 950x1 0x1 950x1 0x1 950x3 0x1 950x1 0x1 950x3 0x7");
+    EXPECT_EQ(Inside(6), "Accuracy: 100% (1 right, 0 missed, 0 taken for another, 0 extra)");
+}
+
+TEST_F(PracticeTest, TheSessionScreenNamesTheSpeedsOfStandardTiming) {
+    struct Case {
+        std::optional<double> Effective;
+        std::string Shown;  // row 4, to the frame
+    };
+    const Case cases[] = {
+        {15, "Group 1 of 5" + std::string(27, ' ') + "Characters at 20 WPM, spaced for 15 WPM"},
+        {{}, "Group 1 of 5" + std::string(28, ' ') + "Characters at 20 WPM, standard spacing"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Shown);
+        ProgramRun run;
+        request.Sound.Timing = console::Timing::Standard;
+        request.Sound.Speed = 20;
+        request.Sound.EffectiveSpeed = test.Effective;
+        run.keys.Type("x");  // the first group waits for its answer when the keys run out
+        EXPECT_THROW(RunPractice(request), ScriptExhausted);
+        EXPECT_EQ(run.Inside(4), test.Shown);
+        fs::remove_all(state);
+    }
+}
+
+// The last lesson's 41 characters take a fourth column, narrower, where the counts give way;
+// up to 36 the three columns keep their counts.
+TEST(PracticeResultsTest, TheLastLessonsCharactersTakeAFourthColumn) {
+    struct Case {
+        int Lesson;
+        std::vector<std::pair<int, std::string>> Cells;  // a column and the text that starts there
+    };
+    const Case cases[] = {
+        {LastLesson, {{2, "K "}, {21, "I "}, {40, "H "}, {59, ". "}}},
+        {35, {{2, "K "}, {28, "I "}, {54, "H "}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Lesson);
+        ProgramRun run;
+        Results results;
+        results.Practised = LessonDrill(test.Lesson);
+        for (const char character : results.Practised.Characters) {
+            results.Score.Characters[character] = {10, 10, 0};
+        }
+        results.GroupsFinished = results.Groups = 9;
+        ShowResults(results);
+        EXPECT_THROW(console::AwaitKey(), ScriptExhausted);  // shows the screen
+        for (const auto& [column, text] : test.Cells) {
+            EXPECT_EQ(RowText(run.Screen(), 10, column, column + 1), text);
+        }
+        EXPECT_EQ(RowText(run.Screen(), 10, 14, 20), test.Lesson == 35 ? " 100% 1" : " 100%  ");
+    }
 }
 
 // Each checked group shows under the sent one: right in the resting colours, what is wrong or
@@ -304,7 +411,7 @@ TEST_F(PracticeTest, TheLessonReachedComesFromTheFileAndItsBadLinesAreNoted) {
     keys.Type("x");
     keys.Press(key::F9);
     RunToWait();
-    EXPECT_EQ(Inside(4), "Lesson 4 of 35: KMURE");
+    EXPECT_EQ(Inside(4), "Lesson 4 of 40: KMURE");
     EXPECT_EQ(RowColours(Screen(), 4, 18, 22), "b1b1b1b1e1");  // the newest character marked
 
     ProgramRun set;
@@ -451,8 +558,8 @@ TEST_F(PracticeTest, ASetOfOneCharacterIsNotedOnTheStartScreen) {
         int GroupSize;
         const char* Note;
     } cases[] = {
-        {"K", 5, " Only K is practised, so every group is KKKKK."},
-        {"5", 3, " Only 5 is practised, so every group is 555."},
+        {"K", 5, " A set of one character: every group is KKKKK."},
+        {"5", 3, " A set of one character: every group is 555."},
         {"KM", 5, ""},
     };
     for (const auto& test : cases) {
@@ -462,7 +569,7 @@ TEST_F(PracticeTest, ASetOfOneCharacterIsNotedOnTheStartScreen) {
         request.GroupSize = test.GroupSize;
         EXPECT_THROW(RunPractice(request), ScriptExhausted);
         EXPECT_EQ(run.Inside(6), " Press any key to start...");
-        EXPECT_EQ(run.Inside(7), test.Note);
+        EXPECT_EQ(run.Inside(8), test.Note);
     }
 }
 

@@ -182,8 +182,8 @@ TEST(CommandLineTest, RefusalsNameTheValidForm) {
         {{"--volume", "0"}, "from 1 to 100 percent"},
         {{"--speed", "4.9"}, "--speed takes words per minute from 5 to 100"},
         {{"--speed", "nan"}, "from 5 to 100"},
-        {{"--practice", "--lesson", "36"}, "--lesson takes a whole number from 1 to 35"},
-        {{"--practice", "--lesson", "0"}, "from 1 to 35"},
+        {{"--practice", "--lesson", "41"}, "--lesson takes a whole number from 1 to 40"},
+        {{"--practice", "--lesson", "0"}, "from 1 to 40"},
         {{"--practice", "--groups", "0"}, "--groups takes a whole number from 1"},
         {{"--practice", "--group-size", "-1"}, "--group-size takes a whole number from 1"},
         {{"--practice", "--spacing", "6"}, "--spacing takes a whole number from 1 to 5"},
@@ -194,7 +194,7 @@ TEST(CommandLineTest, RefusalsNameTheValidForm) {
         {{"--render", "a"}, "a render needs -o OUTPUT"},
         {{"--practice", "abc"}, "a character set goes only with"},
         {{"--practice=1"}, "--practice takes no value"},
-        {{"--practice", "--set", "?!"}, "--set takes the characters to practise, letters A to Z"},
+        {{"--practice", "--set", "!"}, "--set takes the characters to practise: letters A to Z"},
         {{"--practice", "--set="}, "not ''"},
         {{"--practice", "--set", "ab", "--lesson", "2"}, "--lesson N or --set CHARS, not both"},
         {{"-o"}, "-o needs a value"},
@@ -216,26 +216,40 @@ TEST(CommandLineTest, TimingAndFarnsworthGoWithTheirOwnGapsOnly) {
     struct Taken {
         std::vector<const char*> Words;
         Timing Expected;
+        std::optional<double> Speed;
         std::optional<double> Effective;
     };
     const Taken taken[] = {
-        {{}, Timing::Program, {}},
-        {{"--timing", "program"}, Timing::Program, {}},
-        {{"--timing=standard"}, Timing::Standard, {}},
-        {{"--timing", "standard", "--farnsworth", "21.84"}, Timing::Standard, 21.84},
+        {{}, Timing::Program, {}, {}},
+        {{"--timing", "program"}, Timing::Program, {}, {}},
+        {{"--timing=standard"}, Timing::Standard, {}, {}},
+        {{"--timing", "standard", "--farnsworth", "21.84"}, Timing::Standard, {}, 21.84},
         {{"--render", "a", "-o", "a.wav", "--timing", "standard", "--speed", "20", "--farnsworth",
           "10"},
          Timing::Standard,
+         20,
          10},
         {{"--render-random", "9", "-o", "a.wav", "--spacing", "2", "--timing", "program"},
          Timing::Program,
+         {},
          {}},
+        // Copy practice: standard timing at 20 and 15 unless told otherwise.
+        {{"--practice"}, Timing::Standard, 20, 15},
+        {{"--practice", "--speed", "25"}, Timing::Standard, 25, 15},
+        {{"--practice", "--speed", "12"}, Timing::Standard, 12, {}},
+        {{"--practice", "--farnsworth", "10"}, Timing::Standard, 20, 10},
+        {{"--practice", "--farnsworth", "20"}, Timing::Standard, 20, 20},
+        {{"--practice", "--spacing", "2"}, Timing::Program, {}, {}},
+        {{"--practice", "--timing", "program", "--speed", "18"}, Timing::Program, 18, {}},
     };
     for (const Taken& test : taken) {
-        SCOPED_TRACE(test.Words.empty() ? "" : test.Words.back());
+        std::string words;
+        for (const char* word : test.Words) words += std::string(word) + " ";
+        SCOPED_TRACE(words);
         ASSERT_EQ(Refusal(test.Words), "");
         const program::Options options = Parse(test.Words);
         EXPECT_EQ(options.Sound.Timing, test.Expected);
+        EXPECT_EQ(options.Sound.Speed, test.Speed);
         EXPECT_EQ(options.Sound.EffectiveSpeed, test.Effective);
     }
     struct Refused {
@@ -265,7 +279,16 @@ TEST(CommandLineTest, TimingAndFarnsworthGoWithTheirOwnGapsOnly) {
         {{"--timing", "standard", "--timing", "standard"},
          "vekmc1: --timing is given more than once"},
         {{"--progress", "--timing", "standard"},
-         "vekmc1: --timing goes with the trainer, --race, --instant, --render or --render-random"},
+         "vekmc1: --timing goes with the trainer, --practice, --race, --instant, --render or "
+         "--render-random"},
+        {{"--practice", "--farnsworth", "25"}, above + "20 words per minute, not '25'"},
+        {{"--practice", "--speed", "12", "--farnsworth", "15"},
+         above + "12 words per minute, not '15'"},
+        {{"--practice", "--group-spacing", "2", "--timing", "standard"},
+         "vekmc1: --group-spacing sets a gap of the program's own timing: it goes with --timing "
+         "program"},
+        {{"--practice", "--spacing", "2", "--farnsworth", "10"},
+         "vekmc1: --farnsworth goes with standard timing, not with --spacing or --group-spacing"},
     };
     for (const Refused& test : refused) {
         SCOPED_TRACE(test.Says);
@@ -282,7 +305,8 @@ TEST(CommandLineTest, RepeatsSilentSetCharactersAndAStrayOutputAreRefusedByName)
         std::string Says;  // the whole line
     };
     const std::string setTakes =
-        "vekmc1: --set takes the characters to practise, letters A to Z and figures 0 to 9, not ";
+        "vekmc1: --set takes the characters to practise: letters A to Z, figures 0 to 9, the "
+        "marks . = , / ? and the prosigns' keys + ( <, not ";
     const Case cases[] = {
         {{"--practice", "--lesson", "3", "--lesson", "4"},
          "vekmc1: --lesson is given more than once"},
@@ -291,9 +315,9 @@ TEST(CommandLineTest, RepeatsSilentSetCharactersAndAStrayOutputAreRefusedByName)
          "vekmc1: --output is given more than once"},
         {{"--pitch", "600", "ab", "--pitch=700"}, "vekmc1: --pitch is given more than once"},
         {{"--practice", "--practice"}, "vekmc1: --practice is given more than once"},
-        {{"--practice", "--set", "K?"}, setTakes + "'?'"},
+        {{"--practice", "--set", "K!"}, setTakes + "'!'"},
         {{"--practice", "--set", "\u00c4B"}, setTakes + "'\u00c4'"},
-        {{"--practice", "--set", "K/M"}, setTakes + "'/'"},
+        {{"--practice", "--set", "K>M"}, setTakes + "'>'"},
         {{"--practice", "--set", "KM\t"}, setTakes + "'\\x09'"},
         {{"-o", "x.wav"}, "vekmc1: -o goes with --render or --render-random"},
         {{"ab", "-o", "x.wav"}, "vekmc1: -o goes with --render or --render-random"},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/setup_error.h"
+#include "practice/koch.h"
 #include "program/options.h"
 
 namespace {
@@ -64,12 +65,13 @@ TEST(DrillOptionsTest, TheDrillsTakeTheirOwnDefaultsAndTheirOptions) {
         EXPECT_EQ(options.Lesson, test.Lesson);
         EXPECT_EQ(options.Set, test.Set);
     }
-    // Without the drills nothing of the defaults changes.
+    // Without the drills nothing of the trainer's defaults changes.
     EXPECT_EQ(Parse({}).Sound.Timing, console::Timing::Program);
-    EXPECT_FALSE(Parse({"--practice"}).Sound.Speed);
+    EXPECT_FALSE(Parse({}).Sound.Speed);
 }
 
 TEST(DrillOptionsTest, EveryBadValueIsOneLineNamingTheValidForm) {
+    const std::string last = std::to_string(practice::LastLesson);
     struct Case {
         std::vector<const char*> Words;
         std::string Says;  // the whole line, before "(see vekmc1 --help)"
@@ -87,12 +89,16 @@ TEST(DrillOptionsTest, EveryBadValueIsOneLineNamingTheValidForm) {
         {{"--instant", "--words"}, "--words goes with --race"},
         {{"--race", "--lesson", "3"}, "--lesson goes with --practice or --instant"},
         {{"--race", "--farnsworth", "10"},
-         "--farnsworth goes with the trainer, --render or --render-random"},
+         "--farnsworth goes with the trainer, --practice, --render or --render-random"},
         {{"--instant", "--groups", "3"}, "--groups goes with --practice"},
-        {{"--instant", "--lesson", "0"}, "--lesson takes a whole number from 1 to 35, not '0'"},
-        {{"--instant", "--lesson", "x"}, "--lesson takes a whole number from 1 to 35, not 'x'"},
-        {{"--instant", "--set", "K?"},
-         "--set takes the characters to practise, letters A to Z and figures 0 to 9, not '?'"},
+        {{"--instant", "--lesson", "0"},
+         "--lesson takes a whole number from 1 to " + last + ", not '0'"},
+        {{"--instant", "--lesson", "x"},
+         "--lesson takes a whole number from 1 to " + last + ", not 'x'"},
+        {{"--instant", "--set", "K#"},
+         "--set takes the characters to practise: letters A to Z, figures 0 to 9, the marks . = , "
+         "/ "
+         "? and the prosigns' keys + ( <, not '#'"},
         {{"--instant", "--lesson", "3", "--set", "K"},
          "--instant takes --lesson N or --set CHARS, not both"},
         {{"--instant", "--seed", "-1"},

@@ -56,7 +56,7 @@ TEST_F(ReliabilityTest, EveryModeLeftByF9AtRandomStepsLeavesNothingBehind) {
             typed = "5" + newSet + "\r";
         }
         // Never at the very moment of the mode's key: a key still unread when F9 acts is
-        // typed ahead, and is read at the menu.
+        // dropped with it, as a key typed for the screen F9 leaves.
         const float at = std::uniform_real_distribution<float>(0.25f, mode.Span)(random);
         keys.Type(typed);
         keys.PressAt(clock.Elapsed() + console::ClockTick(at), key::F9);

@@ -130,6 +130,26 @@ TEST_F(HostileFileTest, F9AndF10WorkWhileReadingEndlessDevices) {
     }
 }
 
+// /dev/zero gives endless NUL bytes, all dropped, so the reader never waited: the page head
+// never showed and a core ran at 100%. Now after each 256 KiB with nothing to show the screen
+// gets its turn, and a device, which may never end, rests between them. Every look at the
+// keys costs a millisecond of virtual time, as reading does on a real machine, so that F9 comes
+// due with or without the rests.
+TEST_F(HostileFileTest, EndlessNulBytesShowThePageHeadAndAreReadWithRests) {
+    console.SetPollCost(std::chrono::milliseconds(1));
+    int headsShown = 0;
+    console.WhenPresented([&](const console::Screen& shown) {
+        if (RowText(shown, 2, 20, 44) == "The contents of /dev/zero") ++headsShown;
+    });
+    keys.Type("3/dev/zero\r");
+    keys.PressAt(ClockTick(40), key::F9);
+    keys.Type("Q");
+    EXPECT_EQ(RunToExit().Status, 0);
+    // Over a second of reading once the menu and the entry have had their looks at the keys:
+    // runs of 256 KiB that take 8 ms of looks, each followed by a rest of 50 ms.
+    EXPECT_GE(headsShown, 10);
+}
+
 // A pipe whose writer is slow: while the reader waits for data, the screen it has drawn, the
 // page head with the name, must show. It used to wait without showing anything, so the head
 // only appeared once data came. Here the data comes only once the head has been shown.

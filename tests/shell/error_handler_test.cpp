@@ -16,11 +16,9 @@ using ErrorTest = ProgramTest;
 
 // A file in a folder that does not exist is not error 53, so it is fatal. The message goes
 // where the cursor stood after the entry (just after the name) in the colours in force, and
-// F9 and F10 do not end its key wait.
-TEST_F(ErrorTest, AFatalErrorShowsItsMessageAndIgnoresF9AndF10) {
+// waits for a key.
+TEST_F(ErrorTest, AFatalErrorShowsItsMessageAndWaits) {
     keys.Type("3" + MissingFolderFile + "\r");
-    keys.Press(key::F9);
-    keys.Press(key::F10);
     EXPECT_THROW(RunProgram(), ScriptExhausted);
     EXPECT_EQ(ScreenText(Screen()),
               "╔══════════════════════════════════════════════════════════════════════════════╗\n"
@@ -52,17 +50,23 @@ TEST_F(ErrorTest, AFatalErrorShowsItsMessageAndIgnoresF9AndF10) {
     EXPECT_EQ(RowColours(Screen(), 5, 35, 36), "b1b1");
 }
 
-TEST_F(ErrorTest, AFatalErrorEndsTheProgramOnAnotherKeyWithFailureAndAReport) {
-    keys.Type("3" + MissingFolderFile + "\r");
-    keys.Press(key::F10);
-    keys.Type("x");
-    const shell::ProgramExit exit = RunToExit();
-    EXPECT_EQ(exit.Status, 1);
-    EXPECT_NE(exit.Report.find("error 76"), std::string::npos) << exit.Report;
-    EXPECT_NE(exit.Report.find(MissingFolderFile), std::string::npos) << exit.Report;
-    EXPECT_EQ(exit.Report.find('\n'), std::string::npos) << exit.Report;
-    EXPECT_EQ(RowText(Screen(), 6), std::string(80, ' '));
-    EXPECT_EQ(RowColours(Screen(), 6, 1, 2), "7070");
+// F9 and F10 were swallowed at the fatal message's prompt, so that only another key ended
+// it: the traps are silent there and the keys never reach key reading. The prompt now takes
+// them as keys too, and each ends the program the fatal way, with its status and report.
+TEST(FatalPromptTest, F9F10OrAnyKeyEndsTheProgramWithFailureAndAReport) {
+    for (const std::string& pressed : {key::F9, key::F10, std::string("x")}) {
+        SCOPED_TRACE(pressed);
+        ProgramRun run;
+        run.keys.Type("3" + MissingFolderFile + "\r");
+        run.keys.Press(pressed);
+        const shell::ProgramExit exit = RunToExit();
+        EXPECT_EQ(exit.Status, 1);
+        EXPECT_NE(exit.Report.find("error 76"), std::string::npos) << exit.Report;
+        EXPECT_NE(exit.Report.find(MissingFolderFile), std::string::npos) << exit.Report;
+        EXPECT_EQ(exit.Report.find('\n'), std::string::npos) << exit.Report;
+        EXPECT_EQ(RowText(run.Screen(), 6), std::string(80, ' '));
+        EXPECT_EQ(RowColours(run.Screen(), 6, 1, 2), "7070");
+    }
 }
 
 // Error 53 is told apart: no message, the menu afresh, and the traps still act afterwards.

@@ -103,6 +103,22 @@ TEST_F(TrapTest, F9DuringAToneWaitActsOnceTheNoteIsAcceptedAndClosesTheFile) {
     std::filesystem::remove(name);
 }
 
+// Keys typed ahead survived F9: a paste in character learning, then F9, brought the menu, and
+// then the paste's 3 opened the file reader and the rest of it filled its field. F9's return
+// to the menu now drops the keys typed before it; a key typed after it (here the 6) is the
+// menu's.
+TEST_F(TrapTest, F9DropsTheKeysTypedBeforeItAndKeepsThoseTypedAfter) {
+    keys.Type("1");
+    for (const char typed : "3abcdefghijklmnopqrstuvwxyz" + std::string(150, 'e')) {
+        keys.PressAt(ClockTick(1), std::string(1, typed));
+    }
+    keys.PressAt(ClockTick(1), key::F9);
+    keys.PressAt(ClockTick(1), "6");
+    EXPECT_THROW(RunProgram(), ScriptExhausted);
+    EXPECT_NE(ScreenText(Screen()).find("Please e-mail them to"), std::string::npos)
+        << ScreenText(Screen());
+}
+
 TEST_F(TrapTest, F9InOneModeThenInAnotherBringsTheMenuBackBothTimes) {
     keys.Type("1");
     keys.Press(key::F9);

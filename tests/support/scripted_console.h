@@ -95,7 +95,8 @@ public:
         bool Cut = false;
     };
 
-    FakeTone() : m_queue(SampleRate) {}
+    // It consumes the queue sample by sample as the virtual clock moves: its block is one frame.
+    FakeTone() : m_queue(SampleRate) { m_queue.NoteBlockFrames(1); }
     audio::ToneQueue& Queue() { return m_queue; }
     void AdvanceTo(TimePoint when);
     bool Idle() const;
