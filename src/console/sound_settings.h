@@ -27,6 +27,8 @@ struct SoundSettings {
     // most the character speed, reached by stretching only the gaps between characters and
     // words. Empty: the characters' own spacing.
     std::optional<double> EffectiveSpeed;
+
+    bool operator==(const SoundSettings&) const = default;
 };
 
 // The dot of the clock tick, 1/18.2 s, as a character speed by the PARIS rule.

@@ -172,9 +172,13 @@ bool Passed(const SessionRecord& record) {
 
 std::string FormatRecord(const SessionRecord& record) {
     std::string line = record.StartedAt;
+    // Random groups, the first material, have no field, so that their lines read as before.
+    if (record.Sent != Material::Groups) {
+        line += " material=" + std::string(MaterialName(record.Sent));
+    }
     if (record.Lesson > 0) {
         line += " lesson=" + std::to_string(record.Lesson);
-    } else {
+    } else if (!record.Set.empty() || record.Sent == Material::Groups) {
         line += " set=" + record.Set;
     }
     line += " sent=" + std::to_string(record.Score.Sent());
@@ -236,13 +240,20 @@ std::optional<SessionRecord> ParseRecord(std::string_view line) {
     record.StartedAt = rest.substr(0, space);
     if (!ReadsAsTime(record.StartedAt)) return std::nullopt;
     rest.remove_prefix(space + 1);
+    if (rest.starts_with("material=")) {
+        const auto name = Field(rest, "material");
+        const std::optional<Material> material = name ? MaterialNamed(*name) : std::nullopt;
+        if (!material || *material == Material::Groups) return std::nullopt;
+        record.Sent = *material;
+    }
+    // Material that no lesson restricts has neither field.
     if (rest.starts_with("lesson=")) {
         const auto lesson = Field(rest, "lesson");
         if (!lesson || !Read(*lesson, record.Lesson) || record.Lesson < FirstLesson ||
             record.Lesson > LastLesson) {
             return std::nullopt;
         }
-    } else {
+    } else if (rest.starts_with("set=") || record.Sent == Material::Groups) {
         const auto set = Field(rest, "set");
         if (!set || PracticeSet(*set) != *set) return std::nullopt;
         record.Set = *set;
@@ -277,7 +288,7 @@ bool OfAnotherKind(std::string_view line) {
 }
 
 int LessonReachedAfter(int reached, const SessionRecord& record) {
-    if (record.Lesson == 0 || !Passed(record)) return reached;
+    if (record.Lesson == 0 || !MovesTheLesson(record.Sent) || !Passed(record)) return reached;
     return std::max(reached, std::min(record.Lesson + 1, LastLesson));
 }
 

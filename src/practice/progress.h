@@ -10,6 +10,7 @@
 
 #include "console/sound_settings.h"
 #include "practice/koch.h"
+#include "practice/material_kind.h"
 #include "practice/pass_mark.h"
 #include "practice/scoring.h"
 
@@ -21,9 +22,12 @@ inline constexpr std::string_view ProgressHeader = "vekmc1 progress 1";
 // One finished session, as one line of the progress file.
 struct SessionRecord {
     std::string StartedAt;  // local date and time, "2026-12-22T15:52:03+0100"
-    int Lesson = 0;         // 0 when a chosen set was practised
-    std::string Set;        // that set; empty for a lesson
-    double Seconds = 0;     // from the first group to the end
+    Material Sent = Material::Groups;
+    // 0 when a chosen set was practised, or material that no lesson restricts (every call's
+    // character, a contact, a text).
+    int Lesson = 0;
+    std::string Set;     // that set; empty for a lesson or unrestricted material
+    double Seconds = 0;  // from the first group to the end
     double WordsPerMinute = 0;
     Tally Score;
     // How the session was sent. A line kept before the timing was recorded reads as the

@@ -116,6 +116,18 @@ std::string Right(std::string text, std::size_t width) {
     return text;
 }
 
+// "lesson 5", "set KM", "calls of lesson 25", "a contact".
+std::string WhatWasPractised(const SessionRecord& record) {
+    if (record.Sent == Material::Qso) return "a contact";
+    if (record.Sent == Material::Text) return "a text";
+    std::string drill =
+        record.Lesson > 0 ? "lesson " + std::to_string(record.Lesson) : "set " + record.Set;
+    if (record.Sent == Material::Groups) return drill;
+    const std::string material(MaterialName(record.Sent));
+    if (record.Lesson == 0 && record.Set.empty()) return material;
+    return material + " of " + drill;
+}
+
 void WriteSummary(Writer& out, const History& history) {
     const int lesson = LessonReached(history);
     out.Prose("Lesson reached: " + std::to_string(lesson) + " of " + std::to_string(LastLesson) +
@@ -125,8 +137,7 @@ void WriteSummary(Writer& out, const History& history) {
     const SessionRecord& last = history.Latest().back();
     char speed[32];
     std::snprintf(speed, sizeof speed, "%.0f", last.WordsPerMinute);
-    out.Prose("Last session: " + last.StartedAt.substr(0, 16) + ", " +
-              (last.Lesson > 0 ? "lesson " + std::to_string(last.Lesson) : "set " + last.Set) +
+    out.Prose("Last session: " + last.StartedAt.substr(0, 16) + ", " + WhatWasPractised(last) +
               ", " + std::to_string(static_cast<int>(Accuracy(last))) + "% at " + speed +
               " words per minute");
 }

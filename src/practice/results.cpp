@@ -7,6 +7,8 @@
 #include "console/console.h"
 #include "console/glyphs.h"
 #include "console/palette.h"
+#include "console/printable.h"
+#include "material/callsigns.h"
 #include "practice/pass_mark.h"
 #include "shell/frame.h"
 #include "shell/text.h"
@@ -77,6 +79,16 @@ std::string ConfusionLine(const Tally& score) {
     return line + ".";
 }
 
+// "Lesson 5 of 40: KMURES" after the lead, the newest character marked.
+void WriteLessonLine(int row, const Drill& drill, const std::string& lead) {
+    MoveCursor(row, 2);
+    WriteText(lead + std::to_string(drill.Lesson) + " of " + std::to_string(LastLesson) + ": " +
+              drill.Characters.substr(0, drill.Characters.size() - 1));
+    SetColours(Yellow, Blue);
+    WriteText(std::string{drill.Characters.back()});
+    SetColours(LightCyan, Blue);
+}
+
 std::string NextLesson(const Results& results) {
     const int lesson = results.Practised.Lesson;
     const int next = results.LessonReached;
@@ -86,6 +98,13 @@ std::string NextLesson(const Results& results) {
 
 std::string Verdict(const Results& results) {
     const int lesson = results.Practised.Lesson;
+    if (!MovesTheLesson(results.Sent)) {
+        const std::string what = results.Sent == Material::Qso ? "A contact does"
+                                 : results.Sent == Material::Text
+                                     ? "A text does"
+                                     : AnswersNoun(results.Sent) + " do";
+        return what + " not move the lesson on; random groups do.";
+    }
     if (lesson == 0) return "A chosen set does not move the lesson on.";
     const int sent = results.Score.Sent();
     if (sent < FewestToPass) {
@@ -134,11 +153,41 @@ void WriteDrillLine(int row, const Drill& drill) {
         WriteText("Set: " + drill.Characters);
         return;
     }
-    WriteText("Lesson " + std::to_string(drill.Lesson) + " of " + std::to_string(LastLesson) +
-              ": " + drill.Characters.substr(0, drill.Characters.size() - 1));
-    SetColours(Yellow, Blue);
-    WriteText(std::string{drill.Characters.back()});
-    SetColours(LightCyan, Blue);
+    WriteLessonLine(row, drill, "Lesson ");
+}
+
+std::string AnswerNoun(Material material) {
+    switch (material) {
+    case Material::Groups: return "Group";
+    case Material::Calls: return "Call";
+    default: return "Word";
+    }
+}
+
+std::string AnswersNoun(Material material) { return AnswerNoun(material) + "s"; }
+
+void WriteMaterialLine(int row, const Drill& drill, Material material,
+                       const std::string& textFile) {
+    MoveCursor(row, 2);
+    switch (material) {
+    case Material::Groups: WriteDrillLine(row, drill); return;
+    case Material::Qso:
+        WriteText("A contact, over by over: RST, name, QTH, rig, weather, 73");
+        return;
+    case Material::Text:
+        WriteText(("The words of '" + console::Printable(textFile) + "'").substr(0, 78));
+        return;
+    case Material::Words:
+    case Material::Calls: break;
+    }
+    const std::string what = material == Material::Words ? "Words" : "Callsigns";
+    if (drill.Lesson > 0) {
+        WriteLessonLine(row, drill, what + " of lesson ");
+    } else if (drill.Characters == material::AllCallCharacters) {
+        WriteText("Callsigns of every shape, /P, /M, /QRP and from abroad among them");
+    } else {
+        WriteText(what + " of the set " + drill.Characters);
+    }
 }
 
 void ShowResults(const Results& results) {
@@ -146,12 +195,12 @@ void ShowResults(const Results& results) {
     shell::DrawFrame();
     MoveCursor(2, 22, 0);
     WriteLine("Copy Practice: Results");
-    WriteDrillLine(4, results.Practised);
+    WriteMaterialLine(4, results.Practised, results.Sent, results.TextFile);
     const int sent = results.Score.Sent();
     MoveCursor(5, 2);
-    std::string groups = "Groups: " + std::to_string(results.GroupsFinished) + " of " +
-                         std::to_string(results.Groups);
-    if (results.GroupsFinished < results.Groups) groups += " (ended early)";
+    std::string groups = AnswersNoun(results.Sent) + ": " + std::to_string(results.GroupsFinished);
+    if (results.Groups > 0) groups += " of " + std::to_string(results.Groups);
+    if (results.EndedEarly || results.GroupsFinished < results.Groups) groups += " (ended early)";
     WriteText(groups + ", " + std::to_string(sent) + " characters sent.");
     if (results.GroupsFinished > 0) {
         const int right = results.Score.Right();

@@ -1,6 +1,7 @@
 #include "practice/session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <optional>
@@ -40,25 +41,39 @@ constexpr int PromptRow = 23;  // under the last band
 constexpr int KeyRow = 24;
 constexpr std::size_t InsideWidth = 78;  // columns 2 to 79, inside the frame
 
-// Each group's cell is wide enough for its answer lined up with extras and misses apart.
-struct Layout {
-    explicit Layout(int groupSize)
-        : Width(2 * groupSize + 2),
-          PerBand(std::max(1, (LastColumn - FirstColumn + 1) / Width)),
-          PerPage(PerBand * Bands) {}
+// Answers go in bands of three rows: the answer as sent, the typing under it, a blank row.
+// Each takes a cell wide enough for its answer lined up with extras and misses apart, twice its
+// length and a gap, left to right; a cell that does not fit, or a contact's over, begins the
+// next band, and a new page follows the last band. Groups, all of one size, fall into columns.
+class Layout {
+public:
+    struct Cell {
+        int Row;  // of the answer as sent; the typing goes on the row under it
+        int Column;
+        int Width;
+        bool StartsPage;
+    };
 
-    int SentRow(int group) const { return FirstBandRow + (group % PerPage) / PerBand * BandHeight; }
-    int AnswerRow(int group) const { return SentRow(group) + 1; }
-    int Column(int group) const { return FirstColumn + (group % PerPage) % PerBand * Width; }
-    bool StartsPage(int group) const { return group > 0 && group % PerPage == 0; }
+    Cell Place(std::size_t length, bool newBand) {
+        const int width = 2 * static_cast<int>(length) + 2;
+        if (m_column == 0) {
+            m_column = FirstColumn;
+        } else if (newBand || m_column + width - 1 > LastColumn) {
+            m_column = FirstColumn;
+            ++m_band;
+        }
+        const bool startsPage = m_band == Bands;
+        if (startsPage) m_band = 0;
+        const Cell cell{FirstBandRow + m_band * BandHeight, m_column, width, startsPage};
+        m_column += width;
+        return cell;
+    }
 
-    int Width;
-    int PerBand;
-    int PerPage;
+private:
+    int m_band = 0;
+    int m_column = 0;  // where the next cell goes; 0 before the first
 };
 
-// Silences are queued a tick at a time, so that the program never blocks on the queue for
-// longer than a tick: keys are echoed and F9 is acted on within it.
 const ClockTick Slice(1.0f);
 constexpr double OneTickSeconds = std::chrono::duration<double>(ClockTick(1.0f)).count();
 constexpr double DotsToAWord = 50;  // PARIS and the gap after it
@@ -76,10 +91,11 @@ void WriteKeyLine() {
     WriteText(" quits.");
 }
 
-// Once the groups are done there is nothing more to type.
-void WriteClosingKeyLine() {
+// Once the answers are done there is nothing more to type.
+void WriteClosingKeyLine(Material material) {
     MoveCursor(KeyRow, 2);
-    const std::string text = "The groups are done.";
+    std::string text = "The " + AnswersNoun(material) + " are done.";
+    text[4] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[4])));
     WriteText(text);
     SetColours(Yellow, Blue);
     WriteText(" F10");
@@ -117,18 +133,16 @@ struct Ending {
 // The session under way, from its first screen to the record it leaves in the progress file.
 class LiveSession {
 public:
-    explicit LiveSession(const PracticeRequest& request)
+    LiveSession(const PracticeRequest& request, PreparedPractice& prepared)
         : m_request(request),
           m_file(ProgressFile(request.ProgressFolder)),
-          m_layout(request.GroupSize),
-          m_sender(request.Sound, morse::Sender::Characters::OfTheAir) {
+          m_prepared(prepared),
+          m_sender(request.Sound, morse::Sender::Characters::OfTheAir),
+          m_history(prepared.Kept),
+          m_readProblem(prepared.ReadProblem),
+          m_reached(prepared.Reached),
+          m_drill(prepared.Practised) {
         m_sender.SliceSilences(Slice);
-        const ReadProgress read = ReadProgressFile(m_file);
-        m_history = read.Kept;
-        m_readProblem = read.Problem;
-        m_reached = LessonReached(m_history);
-        m_drill = request.Set.empty() ? LessonDrill(request.Lesson.value_or(m_reached))
-                                      : SetDrill(request.Set);
     }
 
     // The groups, until they are all done or F9 ends them.
@@ -139,13 +153,16 @@ public:
         // A seed is for repeating a session: its groups must not hang on a history that every
         // session changes, so a seeded session draws as if there were none.
         const History none;
-        WeightedGroups groups(
+        MaterialSource source(
+            m_prepared.Material,
             CharacterWeights(m_drill.Characters, m_drill.Newest, m_request.Seed ? none : m_history),
+            m_request.GroupSize, m_request.Groups,
             m_request.Seed ? *m_request.Seed : SeedFromTheClock());
+        m_total = source.Total();
         shell::DrawFrame();
         MoveCursor(2, 22);
         WriteLine("Copy Practice");
-        WriteDrillLine(3, m_drill);
+        WriteMaterialLine(3, m_drill, m_request.What, m_request.TextFile);
         MoveCursor(KeysRow, 2);
         WriteText(ProsignKeysLine(m_drill.Characters));
         if (const std::string speeds = SpeedsLine(m_request.Sound); !speeds.empty()) {
@@ -153,7 +170,8 @@ public:
             WriteText(speeds);
         }
         WriteKeyLine();
-        if (m_drill.Characters.size() == 1) {
+        WriteFewWordsNote();
+        if (m_request.What == Material::Groups && m_drill.Characters.size() == 1) {
             MoveCursor(FirstBandRow + 2, FirstColumn);
             WriteText(
                 "A set of one character: every group is " +
@@ -166,15 +184,17 @@ public:
         DiscardTypedKeys();
         ClearBands();
         m_start = Current().Now();
-        for (int group = 0; group < m_request.Groups; ++group)
-            RunGroup(group, groups.Next(m_request.GroupSize));
+        int answer = 0;
+        while (const std::optional<SentAnswer> next = source.Next()) RunGroup(answer++, *next);
+        m_reachedTheEnd = true;
+        m_note = source.Note();
         // The last answer has the pause a next group would give it.
         if (m_open) {
             Pause();
             CloseAnswer();
         }
         // The last group's check stays until the learner has seen it.
-        WriteClosingKeyLine();
+        WriteClosingKeyLine(m_request.What);
         MoveCursor(PromptRow, 2, 0);
         WriteText("Press any key for the results...");
         shell::GetKey(shell::AnyKey);
@@ -192,12 +212,15 @@ public:
     Results Summary(std::string problem) const {
         return {m_drill,
                 m_finished,
-                m_request.Groups,
+                m_total.value_or(0),
                 m_tally,
                 WordsPerMinute(),
                 std::move(problem),
                 LessonReachedAfter(m_reached, Record()),
-                m_request.Sound};
+                m_request.Sound,
+                m_request.What,
+                m_request.TextFile,
+                !m_reachedTheEnd || m_finished < m_total.value_or(m_finished)};
     }
 
     // What to say after the session, with why it was not kept: a file that could not be
@@ -209,6 +232,7 @@ public:
         if (m_history.UnreadableLines() > 0) {
             ending.Add(0, "vekmc1: " + UnreadableNote(m_file, m_history.UnreadableLines()));
         }
+        if (!m_note.empty()) ending.Add(0, "vekmc1: " + m_request.TextFile + ": " + m_note);
         if (!problem.empty()) ending.Add(1, "vekmc1: the progress was not kept: " + problem);
     }
 
@@ -216,8 +240,9 @@ private:
     SessionRecord Record() const {
         SessionRecord record;
         record.StartedAt = m_request.StartedAt;
+        record.Sent = m_request.What;
         record.Lesson = m_drill.Lesson;
-        record.Set = m_drill.Lesson == 0 ? m_drill.Characters : std::string();
+        record.Set = m_drill.Lesson == 0 && !m_request.Set.empty() ? m_drill.Characters : "";
         record.Seconds = std::chrono::duration<double>(Current().Now() - m_start).count();
         record.WordsPerMinute = WordsPerMinute();
         record.Score = m_tally;
@@ -232,6 +257,7 @@ private:
     struct OpenAnswer {
         int Group;
         std::string Sent;
+        Layout::Cell Place;
         Answer Typed;
         bool SentWhole = false;
     };
@@ -240,15 +266,16 @@ private:
     // group is sent once the answer holds as many characters as the group, and in the pause
     // before it the answer still takes what is typed, an extra character or a correction.
     // Keys typed after Enter wait for the next answer, so no key belongs to none.
-    void RunGroup(int group, const std::string& sent) {
+    void RunGroup(int group, const SentAnswer& next) {
+        const std::string& sent = next.Sent;
         MoveCursor(CountRow, 2);
-        WriteText("Group " + std::to_string(group + 1) + " of " + std::to_string(m_request.Groups) +
-                  "   ");
-        if (!m_open) Open(group, sent);
+        WriteText(AnswerNoun(m_request.What) + " " + std::to_string(group + 1) +
+                  (m_total ? " of " + std::to_string(*m_total) : std::string()) + "   ");
+        if (!m_open) Open(group, next);
         Pause();
         if (m_open->Group != group) {
             CloseAnswer();
-            Open(group, sent);
+            Open(group, next);
         }
         Answer& answer = m_open->Typed;
         answer.ShowCursor();
@@ -265,10 +292,24 @@ private:
         if (answer.Ended()) CloseAnswer();
     }
 
-    void Open(int group, const std::string& sent) {
-        if (m_layout.StartsPage(group)) ClearBands();
-        m_open.emplace(OpenAnswer{
-            group, sent, Answer(m_layout.AnswerRow(group), m_layout.Column(group), sent.size())});
+    void Open(int group, const SentAnswer& next) {
+        const Layout::Cell place = m_layout.Place(next.Sent.size(), next.StartsOver);
+        if (place.StartsPage) ClearBands();
+        m_open.emplace(OpenAnswer{group, next.Sent, place,
+                                  Answer(place.Row + 1, place.Column, next.Sent.size())});
+    }
+
+    // An early lesson makes few words of the list: they are practised, and the start screen
+    // names them, so that their coming round again and again is no surprise.
+    void WriteFewWordsNote() const {
+        const std::vector<std::string> words = m_prepared.Material.FewWordsMade();
+        if (words.empty()) return;
+        std::string note = words.size() == 1 ? "Only one word can be made of these characters:"
+                                             : "Only " + std::to_string(words.size()) +
+                                                   " words can be made of these characters:";
+        for (const std::string& word : words) note += " " + word;
+        MoveCursor(FirstBandRow + 2, FirstColumn);
+        WriteText(note.substr(0, LastColumn - FirstColumn + 1));
     }
 
     // The group gap, in which the open answer takes the keys typed.
@@ -279,7 +320,7 @@ private:
     }
 
     void CloseAnswer() {
-        Show(m_open->Group, Score(m_open->Sent, m_open->Typed.Text()));
+        Show(m_open->Place, Score(m_open->Sent, m_open->Typed.Text()));
         m_open.reset();
     }
 
@@ -314,11 +355,11 @@ private:
 
     // The group shown as sent, and the answer lined up under it: what is right in the resting
     // colours, what is wrong or missing marked.
-    void Show(int group, const std::vector<Column>& columns) {
-        const int row = m_layout.SentRow(group);
-        const int first = m_layout.Column(group);
+    void Show(const Layout::Cell& place, const std::vector<Column>& columns) {
+        const int row = place.Row;
+        const int first = place.Column;
         MoveCursor(row + 1, first);
-        WriteText(std::string(static_cast<std::size_t>(m_layout.Width - 2), ' '));
+        WriteText(std::string(static_cast<std::size_t>(place.Width - 2), ' '));
         for (std::size_t k = 0; k < columns.size(); ++k) {
             const Column& column = columns[k];
             const int at = first + static_cast<int>(k);
@@ -347,6 +388,7 @@ private:
 
     const PracticeRequest& m_request;
     std::filesystem::path m_file;
+    PreparedPractice& m_prepared;
     Layout m_layout;
     morse::Sender m_sender;
     History m_history;
@@ -360,13 +402,29 @@ private:
     double m_sendingTicks = 0;  // of the groups answered, their gaps before them included
     TimePoint m_start{};
     bool m_kept = false;
+    std::optional<int> m_total;  // the answers the session has, when known
+    bool m_reachedTheEnd = false;
+    std::string m_note;  // what a text left out
 };
 
 }  // namespace
 
+PreparedPractice PreparePractice(const PracticeRequest& request) {
+    ReadProgress read = ReadProgressFile(ProgressFile(request.ProgressFolder));
+    const int reached = LessonReached(read.Kept);
+    const Drill drill = MaterialDrill(request.What, request.Lesson, reached, request.Set);
+    return {std::move(read.Kept), read.Problem, reached, drill,
+            PreparedMaterial(request.What, drill, request.TextFile)};
+}
+
 void RunPractice(const PracticeRequest& request) {
+    PreparedPractice prepared = PreparePractice(request);
+    RunPractice(request, prepared);
+}
+
+void RunPractice(const PracticeRequest& request, PreparedPractice& prepared) {
     shell::InstallTraps();
-    LiveSession session(request);
+    LiveSession session(request, prepared);
     Ending ending;
     try {
         shell::RunHandlingErrors([&] { session.Run(); });

@@ -28,6 +28,7 @@
 #include "practice/session.h"
 #include "program/command_line.h"
 #include "program/options.h"
+#include "program/settings_file.h"
 #include "program/start.h"
 #include "render/render.h"
 #include "shell/traps.h"
@@ -104,6 +105,8 @@ void RunOnTerminal(const std::function<void()>& body, const console::SoundSettin
 
 practice::PracticeRequest PracticeRequestFrom(const program::Options& options) {
     practice::PracticeRequest request;
+    request.What = options.Material;
+    request.TextFile = options.TextFile;
     request.Lesson = options.Lesson;
     request.Set = options.Set.value_or("");
     request.GroupSize = options.GroupSize;
@@ -119,7 +122,8 @@ practice::PracticeRequest PracticeRequestFrom(const program::Options& options) {
 
 drills::RaceRequest RaceRequestFrom(const program::Options& options) {
     drills::RaceRequest request;
-    request.Kind = options.Words ? drills::RaceKind::Words : drills::RaceKind::Calls;
+    request.Kind = options.Material == practice::Material::Words ? drills::RaceKind::Words
+                                                                 : drills::RaceKind::Calls;
     request.StartSpeed = console::CharacterSpeed(options.Sound);
     request.Sound = options.Sound;
     request.Seed = options.Seed;
@@ -200,7 +204,9 @@ void Run(const program::Options& options, Outcome& outcome) {
         return;
     case program::Action::Practice: {
         const practice::PracticeRequest request = PracticeRequestFrom(options);
-        RunOnTerminal([&] { practice::RunPractice(request); }, options.Sound, outcome);
+        // The material is had before the screen is taken, or refused while it is the shell's.
+        practice::PreparedPractice prepared = practice::PreparePractice(request);
+        RunOnTerminal([&] { practice::RunPractice(request, prepared); }, options.Sound, outcome);
         return;
     }
     case program::Action::Race: {
@@ -219,14 +225,27 @@ void Run(const program::Options& options, Outcome& outcome) {
     }
 }
 
+// Written before the run, so that a run ended by a signal has kept them too; a file that
+// cannot be written costs the run nothing, and says why once the run is over.
+std::string SaveSettings(const program::Options& options) {
+    if (!options.SaveSettings) return {};
+    const std::string problem =
+        program::SaveSettingsFile(options.SaveSettings->File, options.SaveSettings->Text);
+    if (problem.empty()) return {};
+    return "vekmc1: the settings were not kept: " + problem;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Outcome outcome;
+    std::string notKept;
     try {
         const std::string traceRefused = console::trace::Refusal();
         if (!traceRefused.empty()) throw console::SetupError{traceRefused};
-        Run(program::ParseOptions(argc, argv), outcome);
+        const program::Options options = program::ParseOptions(argc, argv, program::SettingsFile());
+        notKept = SaveSettings(options);
+        Run(options, outcome);
     } catch (const console::SetupError& error) {
         outcome.Status = console::SetupFailureStatus;
         outcome.Messages.push_back(error.Message);
@@ -236,6 +255,10 @@ int main(int argc, char** argv) {
     } catch (...) {
         outcome.Status = 70;
         outcome.Messages.push_back("vekmc1: unexpected failure");
+    }
+    if (!notKept.empty()) {
+        if (outcome.Status == 0) outcome.Status = 1;
+        outcome.Messages.push_back(notKept);
     }
     for (const std::string& message : outcome.Messages) {
         std::fputs(message.c_str(), stderr);

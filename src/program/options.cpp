@@ -17,6 +17,8 @@
 #include "drills/race.h"
 #include "practice/koch.h"
 #include "practice/session.h"
+#include "program/settings_file.h"
+#include "render/render.h"
 
 namespace program {
 
@@ -44,7 +46,6 @@ enum class Name {
     RenderRandom,
     Race,
     Instant,
-    Words,
     Lesson,
     Set,
     GroupSize,
@@ -52,6 +53,10 @@ enum class Name {
     Spacing,
     GroupSpacing,
     Seed,
+    Words,
+    Calls,
+    Qso,
+    Text,
     Pitch,
     Volume,
     Speed,
@@ -60,6 +65,7 @@ enum class Name {
     Output,
     Rate,
     Bitrate,
+    SaveSettings,
 };
 
 // The numbers an option takes, from the lowest to the highest, and the unit its refusal names.
@@ -77,7 +83,7 @@ struct OptionEntry {
     Range Values{};     // for an option that takes a number
 };
 
-constexpr std::array<OptionEntry, 25> OptionEntries = {{
+constexpr std::array<OptionEntry, 29> OptionEntries = {{
     {"--help", Name::Help, false, 0},
     {"--version", Name::Version, false, 0},
     {"--practice", Name::Practice, false, 0},
@@ -86,7 +92,6 @@ constexpr std::array<OptionEntry, 25> OptionEntries = {{
     {"--render-random", Name::RenderRandom, true, 0, {1, 10'000'000, " characters"}},
     {"--race", Name::Race, false, 0},
     {"--instant", Name::Instant, false, 0},
-    {"--words", Name::Words, false, Bit(Action::Race)},
     {"--lesson",
      Name::Lesson,
      true,
@@ -98,6 +103,10 @@ constexpr std::array<OptionEntry, 25> OptionEntries = {{
     {"--spacing", Name::Spacing, true, Grouping, {1, 5, ""}},
     {"--group-spacing", Name::GroupSpacing, true, Grouping, {1, 5, ""}},
     {"--seed", Name::Seed, true, Seeded, {0, 4'294'967'295LL, ""}},
+    {"--words", Name::Words, false, Practising | Bit(Action::Race)},
+    {"--calls", Name::Calls, false, Practising},
+    {"--qso", Name::Qso, false, Practising},
+    {"--text", Name::Text, true, Practising},
     {"--pitch", Name::Pitch, true, Sounding, {200, 2000, " Hz"}},
     {"--volume", Name::Volume, true, Sounding, {1, 100, " percent"}},
     {"--speed", Name::Speed, true, Sounding, {5, 100, " words per minute"}},  // not only whole
@@ -107,10 +116,22 @@ constexpr std::array<OptionEntry, 25> OptionEntries = {{
     {"-o", Name::Output, true, Rendering},
     {"--rate", Name::Rate, true, Rendering, {8000, 192000, " Hz"}},
     {"--bitrate", Name::Bitrate, true, Rendering, {8, 320, " kbit/s"}},
+    {"--save-settings", Name::SaveSettings, false, Sounding},
 }};
 
-[[noreturn]] void Refuse(const std::string& message) {
-    throw console::SetupError{"vekmc1: " + message + " (see vekmc1 --help)"};
+// What a refusal says, before it is told where it comes from: the command line or a line of
+// the settings file.
+struct Refusal {
+    std::string Text;
+};
+
+[[noreturn]] void Refuse(const std::string& message) { throw Refusal{message}; }
+
+// Every long option of a run can be a setting, but those that name one run's own file or
+// save the settings themselves.
+bool IsSetting(const OptionEntry& entry) {
+    return entry.GoesWith != 0 && entry.Word.starts_with("--") && entry.Id != Name::Output &&
+           entry.Id != Name::SaveSettings;
 }
 
 // A lower-case word that starts with "--": an option, known or not.
@@ -219,7 +240,6 @@ void Take(Options& options, const OptionEntry& entry, std::string_view value) {
     case Name::Progress: options.What = Action::Progress; break;
     case Name::Race: options.What = Action::Race; break;
     case Name::Instant: options.What = Action::Instant; break;
-    case Name::Words: options.Words = true; break;
     case Name::Render:
         if (value.empty())
             Refuse("--render takes the name of a text file, or - for standard input");
@@ -241,6 +261,14 @@ void Take(Options& options, const OptionEntry& entry, std::string_view value) {
     case Name::Spacing: options.Spacing = SmallNumber(entry, value); break;
     case Name::GroupSpacing: options.GroupSpacing = SmallNumber(entry, value); break;
     case Name::Seed: options.Seed = static_cast<std::uint32_t>(WholeNumber(entry, value)); break;
+    case Name::Words: options.Material = practice::Material::Words; break;
+    case Name::Calls: options.Material = practice::Material::Calls; break;
+    case Name::Qso: options.Material = practice::Material::Qso; break;
+    case Name::Text:
+        if (value.empty()) Refuse("--text takes the name of a text file");
+        options.Material = practice::Material::Text;
+        options.TextFile = value;
+        break;
     case Name::Pitch: options.Sound.Pitch = SmallNumber(entry, value); break;
     case Name::Volume: options.Sound.Volume = SmallNumber(entry, value); break;
     case Name::Speed: options.Sound.Speed = Speed(entry, value); break;
@@ -252,12 +280,14 @@ void Take(Options& options, const OptionEntry& entry, std::string_view value) {
         break;
     case Name::Rate: options.Sound.Rate = SmallNumber(entry, value); break;
     case Name::Bitrate: options.Bitrate = SmallNumber(entry, value); break;
+    case Name::SaveSettings: break;
     }
 }
 
 struct Given {
     const OptionEntry* Option;
     std::string Value;
+    int Line = 0;  // of the settings file; 0 for the command line
 };
 
 // "--practice, --render or --render-random": the actions of the mask, in the order the help
@@ -349,6 +379,32 @@ void SettleTiming(Options& options, const std::vector<Given>& given) {
     }
 }
 
+// The material of a practice is one of these, and each takes only the options it has a use
+// for: a group size is random groups', and a contact and a text are sent whole.
+void SettleMaterial(const Options& options, const std::vector<Given>& given) {
+    const Given* materials[] = {FindGiven(given, Name::Words), FindGiven(given, Name::Calls),
+                                FindGiven(given, Name::Qso), FindGiven(given, Name::Text)};
+    const auto count = std::count_if(std::begin(materials), std::end(materials),
+                                     [](const Given* each) { return each != nullptr; });
+    if (count > 1) Refuse("only one of --words, --calls, --qso and --text at a time");
+    if (count == 0) return;
+    const std::string material(
+        (*std::find_if(std::begin(materials), std::end(materials), [](const Given* each) {
+            return each != nullptr;
+        }))->Option->Word);
+    if (IsGiven(given, Name::GroupSize)) {
+        Refuse("--group-size goes with random groups, not with " + material);
+    }
+    if (!practice::SentWhole(options.Material)) return;
+    const std::string_view whole =
+        options.Material == practice::Material::Qso ? "a whole contact" : "a whole text";
+    for (const Name each : {Name::Lesson, Name::Set, Name::Groups}) {
+        if (!IsGiven(given, each)) continue;
+        Refuse(material + " sends " + std::string(whole) + ", with no " +
+               std::string(EntryOf(each).Word));
+    }
+}
+
 // Every option given must go with the action asked for.
 void CheckFits(const Options& options, const std::vector<Given>& given) {
     for (const Given& each : given) {
@@ -358,18 +414,18 @@ void CheckFits(const Options& options, const std::vector<Given>& given) {
     }
 }
 
-}  // namespace
+// The options of the command line in their order, and the words that are not options.
+struct CommandLine {
+    std::vector<Given> Options;
+    std::vector<std::string_view> SetWords;
+};
 
-Options ParseOptions(int argc, const char* const* argv) {
-    std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
-    Options options;
-    std::vector<Given> given;
-    std::vector<std::string_view> setWords;
-    int actions = 0;
+CommandLine ReadCommandLine(const std::vector<std::string_view>& words) {
+    CommandLine commandLine;
     for (std::size_t index = 0; index < words.size(); ++index) {
         const std::string_view word = words[index];
         if (!IsOptionWord(word) && word != "-o") {
-            setWords.push_back(word);
+            commandLine.SetWords.push_back(word);
             continue;
         }
         const std::size_t equals = word.find('=');
@@ -384,29 +440,26 @@ Options ParseOptions(int argc, const char* const* argv) {
             if (index + 1 >= words.size()) Refuse(std::string(name) + " needs a value");
             value = words[++index];
         }
-        if (entry->GoesWith == 0 && entry->Id != Name::Help && entry->Id != Name::Version)
-            ++actions;
-        given.push_back({entry, value});
+        commandLine.Options.push_back({entry, value});
     }
+    return commandLine;
+}
+
+// The options given, taken and checked against each other.
+Options Settled(const std::vector<Given>& given, const std::vector<std::string_view>& setWords) {
+    Options options;
     for (const Given& each : given) Take(options, *each.Option, each.Value);
-    // --help and --version answer whatever else was given.
-    for (const Name answer : {Name::Help, Name::Version}) {
-        for (const Given& each : given) {
-            if (each.Option->Id != answer) continue;
-            Options only;
-            only.What = answer == Name::Help ? Action::Help : Action::Version;
-            return only;
-        }
-    }
     RefuseRepeats(given);
-    if (actions > 1) {
+    const auto actions = std::count_if(
+        given.begin(), given.end(), [](const Given& each) { return each.Option->GoesWith == 0; });
+    if (actions > 1)
         Refuse(
             "only one of --practice, --progress, --race, --instant, --render and --render-random "
             "at a time");
-    }
     CheckFits(options, given);
     SetDrillSpeed(options, given);
     SettleTiming(options, given);
+    SettleMaterial(options, given);
     if (options.Lesson && options.Set)
         Refuse(std::string(ActionWord(options.What)) +
                " takes --lesson N or --set CHARS, not both");
@@ -425,6 +478,170 @@ Options ParseOptions(int argc, const char* const* argv) {
         options.CommandLine += console::CodePageText(setWords[index]);
     }
     return options;
+}
+
+// What the output's format cannot take the render refuses itself, once the options are read;
+// a setting of the file that it would refuse (a bit rate beside a .wav) does not go with it.
+bool OutputTakes(const Options& options) {
+    if (options.What != Action::Render && options.What != Action::RenderRandom) return true;
+    render::Request request;
+    request.Output = options.Output;
+    request.Bitrate = options.Bitrate;
+    request.Sound = options.Sound;
+    try {
+        render::CheckOutput(request);
+        return true;
+    } catch (const console::SetupError&) {
+        return false;
+    }
+}
+
+bool Goes(const std::vector<Given>& given, const std::vector<std::string_view>& setWords) {
+    try {
+        return OutputTakes(Settled(given, setWords));
+    } catch (const Refusal&) {
+        return false;
+    }
+}
+
+std::vector<Given> Joined(std::vector<Given> first, const std::vector<Given>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// Each line of the file as an option given, its value taken as the command line would take
+// it, whatever run it goes with: a mistake shows at once, not at the first run it goes with.
+std::vector<Given> FileOptions(const std::vector<Setting>& settings,
+                               const std::filesystem::path& file) {
+    std::vector<Given> given;
+    for (const Setting& setting : settings) {
+        const std::string word = "--" + setting.Name;
+        try {
+            const OptionEntry* entry = Find(word);
+            if (entry == nullptr) Refuse("there is no option " + Quoted(word));
+            if (!IsSetting(*entry))
+                Refuse(word + " cannot be a setting: give it on the command line");
+            if (entry->TakesValue && !setting.Value) Refuse(word + " needs a value");
+            if (!entry->TakesValue && setting.Value) Refuse(word + " takes no value");
+            Options scratch;
+            Take(scratch, *entry, setting.Value.value_or(""));
+            given.push_back({entry, setting.Value.value_or(""), setting.Line});
+        } catch (const Refusal& refusal) {
+            Refuse(SettingsLinePlace(file, setting.Line) + refusal.Text);
+        }
+    }
+    return given;
+}
+
+// The file's options that the run goes with, beside the options given: taken one at a time
+// from the last line up, in rounds, so that a later line wins over an earlier one it cannot
+// go with, and a setting that needs another (an effective speed needs standard timing) comes
+// in once that one has.
+std::vector<Given> Kept(const std::vector<Given>& given, const std::vector<Given>& file,
+                        const std::vector<std::string_view>& setWords) {
+    if (Goes(Joined(given, file), setWords)) return file;
+    std::vector<bool> in(file.size(), false);
+    const auto keptSoFar = [&] {
+        std::vector<Given> kept;
+        for (std::size_t index = 0; index < file.size(); ++index) {
+            if (in[index]) kept.push_back(file[index]);
+        }
+        return kept;
+    };
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (std::size_t index = file.size(); index-- > 0;) {
+            if (in[index]) continue;
+            std::vector<Given> trial = Joined(given, keptSoFar());
+            trial.push_back(file[index]);
+            if (!Goes(trial, setWords)) continue;
+            in[index] = true;
+            grew = true;
+        }
+    }
+    return keptSoFar();
+}
+
+bool TakesSettings(Action action) {
+    return std::any_of(OptionEntries.begin(), OptionEntries.end(), [action](const auto& entry) {
+        return IsSetting(entry) && (entry.GoesWith & Bit(action)) != 0;
+    });
+}
+
+std::string NameOf(const Given& given) { return std::string(given.Option->Word.substr(2)); }
+
+// The settings file with the options of the command line written into it. A line of the file
+// that the run left out because of them is taken out, so that the file goes with them.
+SettingsChange SavedSettings(const CommandLine& commandLine, const std::vector<Given>& file,
+                             const std::vector<Given>& kept, std::string_view text,
+                             const std::filesystem::path& settingsFile) {
+    std::vector<Setting> written;
+    std::vector<Given> others;
+    for (const Given& each : commandLine.Options) {
+        if (!IsSetting(*each.Option)) {
+            others.push_back(each);
+            continue;
+        }
+        if (each.Value.find_first_of("\r\n") != std::string::npos) {
+            Refuse(std::string(each.Option->Word) +
+                   " cannot be kept in the settings file: its value holds a line break");
+        }
+        written.push_back(
+            {NameOf(each), each.Option->TakesValue ? std::optional(each.Value) : std::nullopt});
+    }
+    if (written.empty()) Refuse("--save-settings keeps the options given with it, and none is");
+    // Left out now but kept without the options saved, or going with the run alone but not
+    // with them: either way they are what the options saved replace.
+    const std::vector<Given> keptWithout = Kept(others, file, commandLine.SetWords);
+    std::vector<std::string> dropped;
+    for (const Given& each : file) {
+        if (IsGiven(kept, each.Option->Id)) continue;
+        const bool pushedOut = IsGiven(keptWithout, each.Option->Id) ||
+                               (Goes(Joined(others, {each}), commandLine.SetWords) &&
+                                !Goes(Joined(commandLine.Options, {each}), commandLine.SetWords));
+        if (pushedOut) dropped.push_back(NameOf(each));
+    }
+    return {settingsFile, WithSettings(text, written, dropped)};
+}
+
+Options OptionsFrom(const std::vector<std::string_view>& words,
+                    const std::filesystem::path& settingsFile) {
+    const CommandLine commandLine = ReadCommandLine(words);
+    // --help and --version answer whatever else was given.
+    for (const Name answer : {Name::Help, Name::Version}) {
+        if (!IsGiven(commandLine.Options, answer)) continue;
+        Options only;
+        only.What = answer == Name::Help ? Action::Help : Action::Version;
+        return only;
+    }
+    // A value the command line gives is refused first, as the command line alone gives it; an
+    // option of the command line may need a setting of the file (an effective speed, standard
+    // timing), so the options are checked against each other only with the file's.
+    Options scratch;
+    for (const Given& each : commandLine.Options) Take(scratch, *each.Option, each.Value);
+    if (!TakesSettings(scratch.What)) return Settled(commandLine.Options, commandLine.SetWords);
+    const std::string text = ReadSettingsText(settingsFile);
+    std::vector<Given> file;
+    for (Given& each : FileOptions(ParseSettings(text, settingsFile), settingsFile)) {
+        if (!IsGiven(commandLine.Options, each.Option->Id)) file.push_back(std::move(each));
+    }
+    const std::vector<Given> kept = Kept(commandLine.Options, file, commandLine.SetWords);
+    Options options = Settled(Joined(commandLine.Options, kept), commandLine.SetWords);
+    if (IsGiven(commandLine.Options, Name::SaveSettings)) {
+        options.SaveSettings = SavedSettings(commandLine, file, kept, text, settingsFile);
+    }
+    return options;
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, const char* const* argv, const std::filesystem::path& settingsFile) {
+    const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
+    try {
+        return OptionsFrom(words, settingsFile);
+    } catch (const Refusal& refusal) {
+        throw console::SetupError{"vekmc1: " + refusal.Text + " (see vekmc1 --help)"};
+    }
 }
 
 std::string HelpText() {
@@ -469,6 +686,11 @@ std::string HelpText() {
            range(Name::GroupSpacing) + " (default " + number(practice::DefaultGroupSpacing) +
            ")\n"
            "  --seed N           the same number gives the same groups again\n"
+           "  --words            words of the lesson or set in place of random groups:\n"
+           "                     common English and the abbreviations of the air\n"
+           "  --calls            callsigns of every shape (of the lesson or set, if given)\n"
+           "  --qso              a whole generated contact, word by word, with its prosigns\n"
+           "  --text FILE        the words of a text file in order, each word one answer\n"
            "A session sends standard timing, at --speed " +
            speed(practice::DefaultCharacterSpeed) + " and --farnsworth " +
            speed(practice::DefaultEffectiveSpeed) +
@@ -488,7 +710,7 @@ std::string HelpText() {
            "                     for half its points. --speed is the start (default " +
            SpeedText(drills::RaceStartSpeed) +
            ").\n"
-           "  --words            race with common words instead of callsigns\n"
+           "  --words            with --race, words instead of callsigns\n"
            "  --instant          single characters of --lesson N or --set CHARS (default the\n"
            "                     lesson reached) at --speed (default " +
            SpeedText(drills::InstantSpeed) +
@@ -534,8 +756,15 @@ std::string HelpText() {
            speed(practice::DefaultEffectiveSpeed) +
            ")\n"
            "\n"
+           "Settings kept: $XDG_CONFIG_HOME/vekmc1/config (~/.config/vekmc1/config) holds\n"
+           "one long option to a line without its dashes, as \"pitch = 700\"; a line that\n"
+           "starts with # is a comment. The command line overrides the file, and the\n"
+           "trainer's screens take only the sound options from it.\n"
+           "  --save-settings    write the options given with it into the file, then run\n"
+           "\n"
            "Environment:\n"
            "  VEKMC1_AUDIO    auto (default), none, or wav:PATH to also record the sound\n"
+           "  VEKMC1_CONFIG   the settings file (default $XDG_CONFIG_HOME/vekmc1/config)\n"
            "  VEKMC1_CONTACT  the contact address shown in the about box\n"
            "  VEKMC1_STATE    the folder of the progress file (default $XDG_STATE_HOME/vekmc1)\n"
            "\n"

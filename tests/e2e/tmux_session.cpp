@@ -248,6 +248,8 @@ void Session::Start(const Launch& launch) {
     std::map<std::string, std::optional<std::string>> environment = {
         {"TERM", "xterm-256color"},
         {"VEKMC1_AUDIO", "none"},
+        // The settings of whoever runs the tests stay out of them.
+        {"VEKMC1_CONFIG", (m_folder / "config").string()},
         {"LINES", std::nullopt},
         {"COLUMNS", std::nullopt},
         {"TMUX", std::nullopt},

@@ -6,6 +6,7 @@
 
 #include "console/setup_error.h"
 #include "practice/koch.h"
+#include "practice/material_kind.h"
 #include "program/options.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST(DrillOptionsTest, TheDrillsTakeTheirOwnDefaultsAndTheirOptions) {
         EXPECT_EQ(options.What, test.What);
         EXPECT_EQ(options.Sound.Speed, test.Speed);
         EXPECT_EQ(options.Sound.Timing, test.Timing);
-        EXPECT_EQ(options.Words, test.Words_);
+        EXPECT_EQ(options.Material == practice::Material::Words, test.Words_);
         EXPECT_EQ(options.Lesson, test.Lesson);
         EXPECT_EQ(options.Set, test.Set);
     }
@@ -85,8 +86,8 @@ TEST(DrillOptionsTest, EveryBadValueIsOneLineNamingTheValidForm) {
         {{"--race", "--words", "--words"}, "--words is given more than once"},
         {{"--race", "--race"}, "--race is given more than once"},
         {{"--race=1"}, "--race takes no value"},
-        {{"--words"}, "--words goes with --race"},
-        {{"--instant", "--words"}, "--words goes with --race"},
+        {{"--words"}, "--words goes with --practice or --race"},
+        {{"--instant", "--words"}, "--words goes with --practice or --race"},
         {{"--race", "--lesson", "3"}, "--lesson goes with --practice or --instant"},
         {{"--race", "--farnsworth", "10"},
          "--farnsworth goes with the trainer, --practice, --render or --render-random"},
