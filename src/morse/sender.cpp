@@ -24,6 +24,13 @@ Sender::Sender(const console::SoundSettings& sound, Characters characters)
       m_standard(StandardTiming(console::CharacterSpeed(sound), sound.EffectiveSpeed)),
       m_characters(characters) {}
 
+Sender::Sender(const console::SoundSettings& sound, Characters characters, double wordsPerMinute)
+    : m_pitch(sound.Pitch),
+      m_timing(sound.Timing),
+      m_standard(StandardTiming(wordsPerMinute, std::nullopt)),
+      m_characters(characters),
+      m_scale(console::CharacterSpeed(sound) / wordsPerMinute) {}
+
 void Sender::Send(const Sending& sending, const Shown& shown) {
     if (!sending.Character.empty()) {
         std::string character = sending.Character;
@@ -97,6 +104,7 @@ void Sender::SendElement(double length) {
 }
 
 void Sender::Play(int frequency, double ticks) {
+    ticks *= m_scale;
     if (frequency == 0 && m_longestSilence) {
         while (ticks > *m_longestSilence) {
             PlayExactly(0, *m_longestSilence);
@@ -112,6 +120,7 @@ void Sender::PlayExactly(int frequency, double ticks) {
     console::PlayNote(frequency, length);
     m_exactTicks = exact;
     m_queuedTicks += static_cast<double>(length.count());
+    if (frequency != 0) m_lastToneEnd = exact;
 }
 
 Sender CurrentSender() { return Sender(console::Current().TheDevice().Sound()); }

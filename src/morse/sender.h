@@ -50,6 +50,10 @@ public:
     // In the timing of the sound settings; standard timing at their speeds.
     explicit Sender(const console::SoundSettings& sound,
                     Characters characters = Characters::LettersAndFigures);
+    // The same at another character speed than the one the tone's tick stands for, without
+    // Farnsworth spacing, for a drill whose speed moves: every length is given in the ticks of
+    // the sound settings' speed.
+    Sender(const console::SoundSettings& sound, Characters characters, double wordsPerMinute);
 
     // Called with the character as sent, upper-cased, once its code is queued and before its
     // pause: a screen shows it there.
@@ -60,13 +64,19 @@ public:
     void SendCode(std::string& text, float count);
     void SendPause(Pause pause);
 
+    // Where the sound this sender has queued ends, and where the last tone of it ends, in
+    // ticks from the start of its first note: for a drill that times the keys from the end of
+    // what it sent.
+    double TicksQueued() const { return m_exactTicks; }
+    double LastToneEnd() const { return m_lastToneEnd; }
+
     // From now on every silence is queued in slices no longer than this, so that the program
     // never blocks on the queue for longer: keys are echoed and F9 is acted on within it. The
     // slices add up exactly to the silence they stand for.
     void SliceSilences(console::ClockTick longest) { m_longestSilence = longest.count(); }
 
-    // In ticks: the code of a character with the gap after each element (nothing for one
-    // without a code), and a pause.
+    // In ticks of the speed sent at: the code of a character with the gap after each element
+    // (nothing for one without a code), and a pause.
     double CodeLength(char character) const;
     double PauseLength(Pause pause) const;
 
@@ -87,6 +97,8 @@ private:
     // program's own lengths are exact as ClockTicks and pass unchanged.
     double m_exactTicks = 0.0;
     double m_queuedTicks = 0.0;
+    double m_lastToneEnd = 0.0;
+    double m_scale = 1.0;  // ticks of the sound settings' speed to each of the speed sent at
     std::optional<double> m_longestSilence;
 };
 

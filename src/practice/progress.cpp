@@ -204,12 +204,16 @@ std::string FormatRecord(const SessionRecord& record) {
         line += " speed=" + SpeedNumber(*record.CharacterSpeed);
         if (record.EffectiveSpeed) line += " effective=" + SpeedNumber(*record.EffectiveSpeed);
     }
-    char check[16];
-    std::snprintf(check, sizeof check, "%08x", Checksum(line));
-    return line + std::string(CheckField) + check + '\n';
+    return CheckedLine(line);
 }
 
-std::optional<SessionRecord> ParseRecord(std::string_view line) {
+std::string CheckedLine(std::string_view body) {
+    char check[16];
+    std::snprintf(check, sizeof check, "%08x", Checksum(body));
+    return std::string(body) + std::string(CheckField) + check + '\n';
+}
+
+std::optional<std::string_view> CheckedBody(std::string_view line) {
     const std::size_t checkAt = line.rfind(CheckField);
     if (checkAt == std::string_view::npos) return std::nullopt;
     const std::string_view body = line.substr(0, checkAt);
@@ -222,9 +226,15 @@ std::optional<SessionRecord> ParseRecord(std::string_view line) {
         check != Checksum(body)) {
         return std::nullopt;
     }
+    return body;
+}
+
+std::optional<SessionRecord> ParseRecord(std::string_view line) {
+    const std::optional<std::string_view> body = CheckedBody(line);
+    if (!body) return std::nullopt;
 
     SessionRecord record;
-    std::string_view rest = body;
+    std::string_view rest = *body;
     const std::size_t space = rest.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
     record.StartedAt = rest.substr(0, space);
@@ -267,6 +277,14 @@ std::optional<SessionRecord> ParseRecord(std::string_view line) {
         return std::nullopt;
     }
     return record;
+}
+
+bool OfAnotherKind(std::string_view line) {
+    const std::optional<std::string_view> body = CheckedBody(line);
+    if (!body) return false;
+    const std::size_t space = body->find(' ');
+    return space != std::string_view::npos && ReadsAsTime(body->substr(0, space)) &&
+           body->substr(space + 1).starts_with(KindField);
 }
 
 int LessonReachedAfter(int reached, const SessionRecord& record) {
@@ -360,6 +378,8 @@ void HistoryReader::TakeLine(std::string_view line) {
     if (header || line.empty()) return;
     if (std::optional<SessionRecord> record = ParseRecord(line)) {
         m_history.Add(std::move(*record));
+    } else if (OfAnotherKind(line)) {
+        if (m_others) m_others(line);
     } else {
         m_history.AddUnreadableLine();
     }

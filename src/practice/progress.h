@@ -2,6 +2,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,12 @@ bool Passed(const SessionRecord& record);
 std::string FormatRecord(const SessionRecord& record);
 // Nothing for a line that is not a whole session line of this version.
 std::optional<SessionRecord> ParseRecord(std::string_view line);
+
+// Every kind of line of the file ends with the same check: the body, " check=" and eight hex
+// digits over the body, then the line end.
+std::string CheckedLine(std::string_view body);
+// The body of a line whose check holds; nothing for one torn or edited.
+std::optional<std::string_view> CheckedBody(std::string_view line);
 
 // Where the next session without a lesson chosen starts, after this one: the lesson after the
 // highest one passed, lesson 1 before any. A review of an earlier lesson never lowers it, and
@@ -107,17 +114,28 @@ private:
     std::array<Attempts, 256> m_attempts{};
 };
 
+// A line of the drills beside copy practice: whole and checked, with a field "drill=NAME"
+// where a session line has its lesson or set. Copy practice passes over such a line, of a kind
+// it knows or not, without counting it unreadable, so that a newer program's lines never read
+// as damage to an older one.
+inline constexpr std::string_view KindField = "drill=";
+bool OfAnotherKind(std::string_view line);
+// Is handed each line of another kind, without its line end, as the file is read.
+using OtherLines = std::function<void(std::string_view line)>;
+
 // The text of a progress file, read a piece at a time: every line but the header is read on
 // its own, and a line that cannot be read is counted while the rest still count. At most one
 // line is held, and a line longer than any session line is skipped without being kept whole.
 class HistoryReader {
 public:
+    explicit HistoryReader(OtherLines others = {}) : m_others(std::move(others)) {}
     void Take(std::string_view piece);
     History Finish();
 
 private:
     void TakeLine(std::string_view line);
 
+    OtherLines m_others;
     History m_history;
     std::string m_line;
     bool m_overlong = false;

@@ -24,20 +24,6 @@ std::string Reason(std::string_view what, const std::filesystem::path& path, int
 
 bool Given(const char* value) { return value != nullptr && *value != '\0'; }
 
-// Each missing folder of the path is made private to its owner, as state folders are.
-std::string MakeFolders(const std::filesystem::path& folder) {
-    std::filesystem::path built;
-    for (const std::filesystem::path& part : folder) {
-        built /= part;
-        if (::mkdir(built.c_str(), 0700) == 0 || errno == EEXIST) continue;
-        return Reason("cannot make the folder", built, errno);
-    }
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0) return Reason("cannot reach", folder, errno);
-    if (!S_ISDIR(status.st_mode)) return Reason("cannot use", folder, ENOTDIR);
-    return {};
-}
-
 void SyncFolder(const std::filesystem::path& folder) {
     Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (descriptor.Get() >= 0) ::fsync(descriptor.Get());
@@ -69,7 +55,20 @@ std::filesystem::path ProgressFile(const std::filesystem::path& folder) {
     return folder / "progress";
 }
 
-ReadProgress ReadProgressFile(const std::filesystem::path& file) {
+std::string MakeFolders(const std::filesystem::path& folder) {
+    std::filesystem::path built;
+    for (const std::filesystem::path& part : folder) {
+        built /= part;
+        if (::mkdir(built.c_str(), 0700) == 0 || errno == EEXIST) continue;
+        return Reason("cannot make the folder", built, errno);
+    }
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) return Reason("cannot reach", folder, errno);
+    if (!S_ISDIR(status.st_mode)) return Reason("cannot use", folder, ENOTDIR);
+    return {};
+}
+
+ReadProgress ReadProgressFile(const std::filesystem::path& file, const OtherLines& others) {
     ReadProgress result;
     Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (descriptor.Get() < 0) {
@@ -82,7 +81,7 @@ ReadProgress ReadProgressFile(const std::filesystem::path& file) {
     result.Found = true;
     // Read as it comes, a block at a time: however long the file, only the block, a line and
     // what the figures keep are held.
-    HistoryReader reader;
+    HistoryReader reader(others);
     std::vector<char> block(1 << 16);
     for (;;) {
         const ssize_t count = ::read(descriptor.Get(), block.data(), block.size());

@@ -23,7 +23,12 @@ struct ReadProgress {
     History Kept;         // what could be read of it
     std::string Problem;  // why it could not be read at all; empty when it could
 };
-ReadProgress ReadProgressFile(const std::filesystem::path& file);
+// The lines of the drills' kinds are handed to others as they are read.
+ReadProgress ReadProgressFile(const std::filesystem::path& file, const OtherLines& others = {});
+
+// Makes each missing folder of the path, private to its owner, as state folders are. Gives the
+// reason when the folder cannot be made or used, empty when it can.
+std::string MakeFolders(const std::filesystem::path& folder);
 
 // Appends one line with a single write and syncs it; the file is never rewritten, so a failure
 // costs at most this line. A line torn by an earlier failure is ended first, so that it stays

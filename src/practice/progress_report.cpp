@@ -284,7 +284,8 @@ std::string ProgressReport(const History& history, ReportStyle style) {
     return out.Take();
 }
 
-PrintedReport ReportOnProgress(const std::filesystem::path& folder, ReportStyle style) {
+PrintedReport ReportOnProgress(const std::filesystem::path& folder, ReportStyle style,
+                               const ReportPart* part) {
     PrintedReport printed;
     if (folder.empty()) {
         printed.Output =
@@ -292,7 +293,7 @@ PrintedReport ReportOnProgress(const std::filesystem::path& folder, ReportStyle 
         return printed;
     }
     const std::filesystem::path file = ProgressFile(folder);
-    const ReadProgress read = ReadProgressFile(file);
+    const ReadProgress read = ReadProgressFile(file, part ? part->Take : OtherLines{});
     if (!read.Found) {
         printed.Output = "No progress kept yet: there is no file " + Quoted(file) + ".\n";
         return printed;
@@ -302,7 +303,10 @@ PrintedReport ReportOnProgress(const std::filesystem::path& folder, ReportStyle 
         printed.Status = 1;
         return printed;
     }
-    printed.Output = ProgressReport(read.Kept, style);
+    const std::string drills = part ? part->Write(style) : std::string();
+    if (drills.empty() || read.Kept.Sessions() > 0)
+        printed.Output = ProgressReport(read.Kept, style);
+    if (!drills.empty()) printed.Output += (printed.Output.empty() ? "" : "\n") + drills;
     if (read.Kept.UnreadableLines() > 0) {
         printed.Note = "vekmc1: " + UnreadableNote(file, read.Kept.UnreadableLines());
     }

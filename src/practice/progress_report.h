@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "practice/progress.h"
@@ -24,7 +25,16 @@ struct PrintedReport {
     std::string Note;    // for standard error; empty when there is nothing to say
     int Status = 0;      // 1 when the file is there but cannot be read
 };
-// The report on the progress file in the folder, or the one line that says there is none yet.
-PrintedReport ReportOnProgress(const std::filesystem::path& folder, ReportStyle style);
+// What a drill adds to the report: it is handed the file's lines of the drills' kinds as the
+// file is read, then writes its part, empty when it has nothing to show.
+struct ReportPart {
+    OtherLines Take;
+    std::function<std::string(ReportStyle)> Write;
+};
+
+// The report on the progress file in the folder, or the one line that says there is none yet;
+// the part after copy practice's, or alone when there is no copy practice session.
+PrintedReport ReportOnProgress(const std::filesystem::path& folder, ReportStyle style,
+                               const ReportPart* part = nullptr);
 
 }  // namespace practice

@@ -21,6 +21,9 @@
 #include "devices/real_device.h"
 #include "devices/signal_watch.h"
 #include "devices/terminal.h"
+#include "drills/instant_record.h"
+#include "drills/instant_session.h"
+#include "drills/race_session.h"
 #include "practice/progress_file.h"
 #include "practice/progress_report.h"
 #include "practice/session.h"
@@ -118,6 +121,29 @@ practice::PracticeRequest PracticeRequestFrom(const program::Options& options) {
     return request;
 }
 
+drills::RaceRequest RaceRequestFrom(const program::Options& options) {
+    drills::RaceRequest request;
+    request.Kind = options.Material == practice::Material::Words ? drills::RaceKind::Words
+                                                                 : drills::RaceKind::Calls;
+    request.StartSpeed = console::CharacterSpeed(options.Sound);
+    request.Sound = options.Sound;
+    request.Seed = options.Seed;
+    request.StateFolder = practice::ProgressFolder();
+    request.StartedAt = practice::LocalTimeText(std::chrono::system_clock::now());
+    return request;
+}
+
+drills::InstantRequest InstantRequestFrom(const program::Options& options) {
+    drills::InstantRequest request;
+    request.Lesson = options.Lesson;
+    request.Set = options.Set.value_or("");
+    request.Sound = options.Sound;
+    request.Seed = options.Seed;
+    request.ProgressFolder = practice::ProgressFolder();
+    request.StartedAt = practice::LocalTimeText(std::chrono::system_clock::now());
+    return request;
+}
+
 // The report goes to standard output as it is, never through the terminal's screen: glyphs
 // and colour only on a UTF-8 terminal, so that a pipe or a file gets plain text.
 void PrintProgress(Outcome& outcome) {
@@ -127,8 +153,10 @@ void PrintProgress(Outcome& outcome) {
     winsize size{};
     const int columns =
         terminal && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    drills::InstantHistory instant;
+    const practice::ReportPart instantPart = drills::InstantReportPart(instant);
     const practice::PrintedReport report = practice::ReportOnProgress(
-        practice::ProgressFolder(), {terminal && utf8, terminal && utf8, columns});
+        practice::ProgressFolder(), {terminal && utf8, terminal && utf8, columns}, &instantPart);
     std::fputs(report.Output.c_str(), stdout);
     std::fflush(stdout);
     if (!report.Note.empty()) outcome.Messages.push_back(report.Note);
@@ -184,6 +212,16 @@ void Run(const program::Options& options, Outcome& outcome) {
         // The material is had before the screen is taken, or refused while it is the shell's.
         practice::PreparedPractice prepared = practice::PreparePractice(request);
         RunOnTerminal([&] { practice::RunPractice(request, prepared); }, options.Sound, outcome);
+        return;
+    }
+    case program::Action::Race: {
+        const drills::RaceRequest request = RaceRequestFrom(options);
+        RunOnTerminal([&] { drills::RunRace(request); }, options.Sound, outcome);
+        return;
+    }
+    case program::Action::Instant: {
+        const drills::InstantRequest request = InstantRequestFrom(options);
+        RunOnTerminal([&] { drills::RunInstant(request); }, options.Sound, outcome);
         return;
     }
     case program::Action::Progress: PrintProgress(outcome); return;

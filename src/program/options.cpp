@@ -13,6 +13,8 @@
 #include "console/printable.h"
 #include "console/setup_error.h"
 #include "console/sound_settings.h"
+#include "drills/instant.h"
+#include "drills/race.h"
 #include "practice/koch.h"
 #include "practice/session.h"
 #include "program/settings_file.h"
@@ -25,11 +27,16 @@ namespace {
 // The actions an option goes with, as bits of a mask.
 constexpr unsigned Bit(Action action) { return 1u << static_cast<unsigned>(action); }
 constexpr unsigned Rendering = Bit(Action::Render) | Bit(Action::RenderRandom);
-constexpr unsigned Sounding = Bit(Action::Trainer) | Bit(Action::Practice) | Rendering;
+constexpr unsigned Drilling = Bit(Action::Race) | Bit(Action::Instant);
+constexpr unsigned Sounding = Bit(Action::Trainer) | Bit(Action::Practice) | Drilling | Rendering;
 constexpr unsigned Grouping = Bit(Action::Practice) | Rendering;
-constexpr unsigned Seeded = Bit(Action::Practice) | Bit(Action::RenderRandom);
+constexpr unsigned Seeded = Bit(Action::Practice) | Drilling | Bit(Action::RenderRandom);
 constexpr unsigned Practising = Bit(Action::Practice);
 constexpr unsigned TextRendering = Bit(Action::Render);
+constexpr unsigned OfCharacters = Bit(Action::Practice) | Bit(Action::Instant);
+// The drills send at their own speeds, one that moves or single characters with no gap
+// between them to stretch, so they take either timing but no Farnsworth spacing.
+constexpr unsigned Spaced = Sounding & ~Drilling;
 
 enum class Name {
     Help,
@@ -38,6 +45,8 @@ enum class Name {
     Progress,
     Render,
     RenderRandom,
+    Race,
+    Instant,
     Lesson,
     Set,
     GroupSize,
@@ -79,21 +88,27 @@ struct OptionEntry {
     Range Values{};     // for an option that takes a number
 };
 
-constexpr std::array<OptionEntry, 31> OptionEntries = {{
+constexpr std::array<OptionEntry, 33> OptionEntries = {{
     {"--help", Name::Help, false, 0},
     {"--version", Name::Version, false, 0},
     {"--practice", Name::Practice, false, 0},
     {"--progress", Name::Progress, false, 0},
     {"--render", Name::Render, true, 0},
     {"--render-random", Name::RenderRandom, true, 0, {1, 10'000'000, " characters"}},
-    {"--lesson", Name::Lesson, true, Practising, {practice::FirstLesson, practice::LastLesson, ""}},
-    {"--set", Name::Set, true, Practising},
+    {"--race", Name::Race, false, 0},
+    {"--instant", Name::Instant, false, 0},
+    {"--lesson",
+     Name::Lesson,
+     true,
+     OfCharacters,
+     {practice::FirstLesson, practice::LastLesson, ""}},
+    {"--set", Name::Set, true, OfCharacters},
     {"--group-size", Name::GroupSize, true, Practising, {1, 30, " characters"}},
     {"--groups", Name::Groups, true, Practising, {1, 10'000, ""}},
     {"--spacing", Name::Spacing, true, Grouping, {1, 5, ""}},
     {"--group-spacing", Name::GroupSpacing, true, Grouping, {1, 5, ""}},
     {"--seed", Name::Seed, true, Seeded, {0, 4'294'967'295LL, ""}},
-    {"--words", Name::Words, false, Practising},
+    {"--words", Name::Words, false, Practising | Bit(Action::Race)},
     {"--calls", Name::Calls, false, Practising},
     {"--qso", Name::Qso, false, Practising},
     {"--text", Name::Text, true, Practising},
@@ -101,7 +116,7 @@ constexpr std::array<OptionEntry, 31> OptionEntries = {{
     {"--volume", Name::Volume, true, Sounding, {1, 100, " percent"}},
     {"--speed", Name::Speed, true, Sounding, {5, 100, " words per minute"}},  // not only whole
     {"--timing", Name::Timing, true, Sounding},
-    {"--farnsworth", Name::Farnsworth, true, Sounding, {5, 100, " words per minute"}},
+    {"--farnsworth", Name::Farnsworth, true, Spaced, {5, 100, " words per minute"}},
     {"--output", Name::Output, true, Rendering},
     {"-o", Name::Output, true, Rendering},
     {"--rate", Name::Rate, true, Rendering, {8000, 192000, " Hz"}},
@@ -232,6 +247,8 @@ void Take(Options& options, const OptionEntry& entry, std::string_view value) {
     case Name::Version: options.What = Action::Version; break;
     case Name::Practice: options.What = Action::Practice; break;
     case Name::Progress: options.What = Action::Progress; break;
+    case Name::Race: options.What = Action::Race; break;
+    case Name::Instant: options.What = Action::Instant; break;
     case Name::Render:
         if (value.empty())
             Refuse("--render takes the name of a text file, or - for standard input");
@@ -286,13 +303,28 @@ struct Given {
     int Line = 0;  // of the settings file; 0 for the command line
 };
 
-std::string_view ActionsFor(unsigned mask) {
-    if (mask == Practising) return "--practice";
-    if (mask == TextRendering) return "--render";
-    if (mask == Rendering) return "--render or --render-random";
-    if (mask == Grouping) return "--practice, --render or --render-random";
-    if (mask == Seeded) return "--practice or --render-random";
-    return "the trainer, --practice, --render or --render-random";
+// "--practice, --render or --render-random": the actions of the mask, in the order the help
+// gives them.
+std::string ActionsFor(unsigned mask) {
+    constexpr std::pair<Action, std::string_view> Named[] = {
+        {Action::Trainer, "the trainer"}, {Action::Practice, "--practice"},
+        {Action::Race, "--race"},         {Action::Instant, "--instant"},
+        {Action::Render, "--render"},     {Action::RenderRandom, "--render-random"},
+    };
+    std::vector<std::string_view> names;
+    for (const auto& [action, name] : Named) {
+        if ((mask & Bit(action)) != 0) names.push_back(name);
+    }
+    std::string text;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (k > 0) text += k + 1 == names.size() ? " or " : ", ";
+        text += names[k];
+    }
+    return text;
+}
+
+std::string_view ActionWord(Action action) {
+    return action == Action::Instant ? "--instant" : "--practice";
 }
 
 // An option given twice would leave the first without a word.
@@ -313,6 +345,17 @@ const Given* FindGiven(const std::vector<Given>& given, Name id) {
 
 bool IsGiven(const std::vector<Given>& given, Name id) { return FindGiven(given, id) != nullptr; }
 
+bool Drills(Action action) { return action == Action::Race || action == Action::Instant; }
+
+// The drills keep a speed of their own unless told otherwise.
+void SetDrillSpeed(Options& options, const std::vector<Given>& given) {
+    if (!Drills(options.What)) return;
+    if (!IsGiven(given, Name::Speed)) {
+        options.Sound.Speed =
+            options.What == Action::Race ? drills::RaceStartSpeed : drills::InstantSpeed;
+    }
+}
+
 // The spacing levels are the program's own gaps, and Farnsworth stretches those of standard
 // timing, so each goes with its timing only. Copy practice keeps standard timing, at its own
 // speeds, unless the levels or --timing ask for the program's.
@@ -324,8 +367,10 @@ void SettleTiming(Options& options, const std::vector<Given>& given) {
         Refuse("--farnsworth goes with standard timing, not with --spacing or --group-spacing");
     }
     const bool practising = options.What == Action::Practice;
+    // The drills keep standard timing too, unless told otherwise; they take no levels.
     if (!IsGiven(given, Name::Timing)) {
-        sound.Timing = practising && !levels ? console::Timing::Standard : console::Timing::Program;
+        sound.Timing = (practising && !levels) || Drills(options.What) ? console::Timing::Standard
+                                                                       : console::Timing::Program;
     }
     const bool standard = sound.Timing == console::Timing::Standard;
     if (standard && levels) {
@@ -378,7 +423,7 @@ void CheckFits(const Options& options, const std::vector<Given>& given) {
     for (const Given& each : given) {
         const unsigned goesWith = each.Option->GoesWith;
         if (goesWith == 0 || (goesWith & Bit(options.What)) != 0) continue;
-        Refuse(std::string(each.Option->Word) + " goes with " + std::string(ActionsFor(goesWith)));
+        Refuse(std::string(each.Option->Word) + " goes with " + ActionsFor(goesWith));
     }
 }
 
@@ -421,12 +466,16 @@ Options Settled(const std::vector<Given>& given, const std::vector<std::string_v
     const auto actions = std::count_if(
         given.begin(), given.end(), [](const Given& each) { return each.Option->GoesWith == 0; });
     if (actions > 1)
-        Refuse("only one of --practice, --progress, --render and --render-random at a time");
+        Refuse(
+            "only one of --practice, --progress, --race, --instant, --render and --render-random "
+            "at a time");
     CheckFits(options, given);
+    SetDrillSpeed(options, given);
     SettleTiming(options, given);
     SettleMaterial(options, given);
     if (options.Lesson && options.Set)
-        Refuse("--practice takes --lesson N or --set CHARS, not both");
+        Refuse(std::string(ActionWord(options.What)) +
+               " takes --lesson N or --set CHARS, not both");
     if (options.What == Action::Render || options.What == Action::RenderRandom) {
         if (options.Output.empty()) Refuse("a render needs -o OUTPUT, the file to write");
     }
@@ -617,6 +666,8 @@ std::string HelpText() {
     return "Usage: vekmc1 [SOUND-OPTIONS] [CHARACTER-SET]\n"
            "       vekmc1 --practice [--lesson N | --set CHARS] [PRACTICE-OPTIONS] "
            "[SOUND-OPTIONS]\n"
+           "       vekmc1 --race [--words] [--speed START] [SOUND-OPTIONS]\n"
+           "       vekmc1 --instant [--lesson N | --set CHARS] [--speed WPM] [SOUND-OPTIONS]\n"
            "       vekmc1 --progress\n"
            "       vekmc1 --render FILE -o OUTPUT [RENDER-OPTIONS] [SOUND-OPTIONS]\n"
            "       vekmc1 --render-random COUNT -o OUTPUT [RENDER-OPTIONS] [SOUND-OPTIONS] "
@@ -661,7 +712,25 @@ std::string HelpText() {
            "Type each group as you hear it; Enter, or the next group after a full answer,\n"
            "ends the answer. F9 ends the session early with its results; F10 quits.\n"
            "--progress prints the lesson reached, a chart of your recent sessions and the\n"
-           "accuracy of each character, from the progress file.\n"
+           "accuracy of each character, from the progress file, and the trend of instant\n"
+           "recognition's median time.\n"
+           "\n"
+           "The drills, in standard timing unless --timing program is given:\n"
+           "  --race             " +
+           number(drills::RaceLength) +
+           " callsigns, each sent once: type it and press Enter. Right\n"
+           "                     raises the speed by 2 WPM, wrong lowers it; F6 hears it again\n"
+           "                     for half its points. --speed is the start (default " +
+           SpeedText(drills::RaceStartSpeed) +
+           ").\n"
+           "  --words            with --race, words instead of callsigns\n"
+           "  --instant          single characters of --lesson N or --set CHARS (default the\n"
+           "                     lesson reached) at --speed (default " +
+           SpeedText(drills::InstantSpeed) +
+           "): press each one's key as\n"
+           "                     soon as you know it; the time from the end of its sound counts\n"
+           "--seed N repeats a race's calls or the characters drawn. F9 ends a drill early\n"
+           "with its results; F10 quits.\n"
            "\n"
            "Rendering practice audio, as fast as the machine allows:\n"
            "  --render FILE            the file as the file reader plays it (- is standard input)\n"

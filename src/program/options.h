@@ -19,7 +19,17 @@ struct SettingsChange {
 };
 
 // What the command line asks the program to do.
-enum class Action { Trainer, Help, Version, Practice, Progress, Render, RenderRandom };
+enum class Action {
+    Trainer,
+    Help,
+    Version,
+    Practice,
+    Progress,
+    Render,
+    RenderRandom,
+    Race,
+    Instant
+};
 
 struct Options {
     Action What = Action::Trainer;
@@ -28,7 +38,7 @@ struct Options {
     std::string CommandLine;
     console::SoundSettings Sound;  // for every screen, the practice session and rendering
 
-    // The practice session.
+    // The practice session, and instant recognition's lesson or set.
     practice::Material Material = practice::Material::Groups;
     std::string TextFile;  // --text FILE
     std::optional<int> Lesson;

@@ -279,7 +279,8 @@ TEST(CommandLineTest, TimingAndFarnsworthGoWithTheirOwnGapsOnly) {
         {{"--timing", "standard", "--timing", "standard"},
          "vekmc1: --timing is given more than once"},
         {{"--progress", "--timing", "standard"},
-         "vekmc1: --timing goes with the trainer, --practice, --render or --render-random"},
+         "vekmc1: --timing goes with the trainer, --practice, --race, --instant, --render or "
+         "--render-random"},
         {{"--practice", "--farnsworth", "25"}, above + "20 words per minute, not '25'"},
         {{"--practice", "--speed", "12", "--farnsworth", "15"},
          above + "12 words per minute, not '15'"},

@@ -57,7 +57,7 @@ TEST(PracticeOptionsTest, WhatAMaterialHasNoUseForIsRefused) {
         std::string Says;
     };
     const Case cases[] = {
-        {{"--words"}, "--words goes with --practice"},
+        {{"--words"}, "--words goes with --practice or --race"},
         {{"--practice", "--words", "--calls"},
          "only one of --words, --calls, --qso and --text at a time"},
         {{"--practice", "--qso", "--qso"}, "--qso is given more than once"},

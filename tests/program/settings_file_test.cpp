@@ -378,7 +378,9 @@ TEST_F(SettingsTest, SavingRefusesWhatCannotBeKept) {
         {{"--save-settings"},
          "vekmc1: --save-settings keeps the options given with it, and none is"},
         {{"--progress", "--save-settings"},
-         "vekmc1: --save-settings goes with the trainer, --practice, --render or --render-random"},
+         "vekmc1: --save-settings goes with the trainer, --practice, --race, --instant, --render "
+         "or "
+         "--render-random"},
         {{"--save-settings", "--pitch", "1"},
          "vekmc1: --pitch takes a whole number from 200 to 2000 Hz, not '1'"},
     };
