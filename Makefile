@@ -30,7 +30,7 @@ TEST_PACKAGES := libgtest-dev libgmock-dev tmux clang-format
 BENCH_PACKAGES := libbenchmark-dev tmux pulseaudio pulseaudio-utils alsa-utils libasound2-plugins \
                   python3 time cw cwcp qrq ebook2cw multimon-ng morse2ascii
 # The package builds and runs the unit tests too, unless DEB_BUILD_OPTIONS holds nocheck.
-DEB_PACKAGES := dpkg-dev debhelper fakeroot lintian libgtest-dev libgmock-dev
+DEB_PACKAGES := build-essential dpkg-dev debhelper fakeroot lintian libgtest-dev libgmock-dev
 FUZZ_PACKAGES := clang libgtest-dev
 # libFuzzer and the sanitizers' runtime come in a package named after clang's major version.
 CLANG_RUNTIME := libclang-rt-$$(clang -dumpversion | cut -d. -f1)-dev
