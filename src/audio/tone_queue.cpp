@@ -206,22 +206,20 @@ bool ToneQueue::StartNextNote() noexcept {
         EndCharacter();  // dry
         return false;
     }
-    {
-        m_current = m_ring[read % Capacity];
-        m_read.store(read + 1, std::memory_order_release);
-        m_position = 0;
-        m_framesLeft = m_current.Frames;
-        NoteStarted();
-        m_currentRamp = std::min<std::int64_t>(m_rampFrames, m_current.Frames / 2);
-        m_amplitude = Amplitude * m_volume.load(std::memory_order_relaxed);
-        if (m_current.Frequency != 0 && m_current.Frequency != m_stepFrequency) {
-            const double step = 2.0 * std::numbers::pi * m_current.Frequency / m_sampleRate;
-            m_stepReal = std::cos(step);
-            m_stepImaginary = std::sin(step);
-            m_stepFrequency = m_current.Frequency;
-        }
-        return true;
+    m_current = m_ring[read % Capacity];
+    m_read.store(read + 1, std::memory_order_release);
+    m_position = 0;
+    m_framesLeft = m_current.Frames;
+    NoteStarted();
+    m_currentRamp = std::min<std::int64_t>(m_rampFrames, m_current.Frames / 2);
+    m_amplitude = Amplitude * m_volume.load(std::memory_order_relaxed);
+    if (m_current.Frequency != 0 && m_current.Frequency != m_stepFrequency) {
+        const double step = 2.0 * std::numbers::pi * m_current.Frequency / m_sampleRate;
+        m_stepReal = std::cos(step);
+        m_stepImaginary = std::sin(step);
+        m_stepFrequency = m_current.Frequency;
     }
+    return true;
 }
 
 float ToneQueue::Envelope(std::int64_t position) const noexcept {

@@ -384,7 +384,8 @@ void Terminal::DrawRun(const Screen& screen, const ChangedRun& run) {
 // Stopped from outside (SIGSTOP), the program never had the chance to give the terminal back,
 // and the shell then took it for itself: line mode, its own keypad and cursor, its "Stopped"
 // lines over the screen. Take the terminal over again, on the screen the program draws on, and
-// paint it whole. (A stop by Ctrl-Z is ncurses' own: it leaves the screen and comes back to it.)
+// paint it whole. A stop by Ctrl-Z comes back here too, through StopHere, which gave the
+// terminal back itself before the stop.
 void Terminal::Resume() {
     reset_prog_mode();
     if (keypad_xmit != nullptr) putp(keypad_xmit);

@@ -13,8 +13,9 @@ constexpr auto LateLook = 3 * DeviceFallback::LookEvery;
 bool DeviceFallback::BeginRender(bool deviceAsked) noexcept {
     m_rendering.store(true);
     if (!m_takenOver.load()) return true;
-    m_rendering.store(false);
     if (deviceAsked) m_askedWhileTakenOver.store(true);
+    // A watcher that looked just now saw the mark, and waits for it to go as for a render's end.
+    EndRender();
     return false;
 }
 

@@ -149,32 +149,33 @@ public:
     // On the opener's thread; the stream's own thread starts once it is ready.
     bool Open(TimePoint deadline, std::string& whyNot, bool& silent) {
         m_loop = Pulse().MainloopNew();
-        if (m_loop == nullptr) return Fail(whyNot, "libpulse could not start");
+        if (m_loop == nullptr) return NotOpened(whyNot, "libpulse could not start");
         m_api = Pulse().MainloopGetApi(m_loop);
         if (!Connect()) {
-            return Fail(whyNot, m_context == nullptr
-                                    ? "libpulse could not start"
-                                    : Pulse().Strerror(Pulse().ContextErrno(m_context)));
+            return NotOpened(whyNot, m_context == nullptr
+                                         ? "libpulse could not start"
+                                         : Pulse().Strerror(Pulse().ContextErrno(m_context)));
         }
         if (!IterateUntil(deadline, [&] { return ContextSettled(); })) {
             silent = true;
-            return Fail(whyNot, "the sound server did not answer");
+            return NotOpened(whyNot, "the sound server did not answer");
         }
         if (Pulse().ContextGetState(m_context) != PA_CONTEXT_READY) {
-            return Fail(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
+            return NotOpened(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
         }
         // A first stream shows that the server takes one; it goes at once, as the program
         // starts out waiting at its menu.
-        if (!CreateStream()) return Fail(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
+        if (!CreateStream())
+            return NotOpened(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
         if (!IterateUntil(deadline, [&] { return StreamSettled(); })) {
             silent = true;
-            return Fail(whyNot, "the sound server did not answer");
+            return NotOpened(whyNot, "the sound server did not answer");
         }
         if (Pulse().StreamGetState(m_stream) != PA_STREAM_READY) {
-            return Fail(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
+            return NotOpened(whyNot, Pulse().Strerror(Pulse().ContextErrno(m_context)));
         }
         DropStream();
-        if (!m_doorbell.Works()) return Fail(whyNot, std::strerror(errno));
+        if (!m_doorbell.Works()) return NotOpened(whyNot, std::strerror(errno));
         m_doorbellEvent =
             m_api->io_new(m_api, m_doorbell.Descriptor(), PA_IO_EVENT_INPUT, &OnDoorbell, this);
         m_pauseEvent = Pulse().ContextRttimeNew(m_context, PA_USEC_INVALID, &OnPauseDue, this);
@@ -189,7 +190,8 @@ public:
     }
 
 private:
-    static bool Fail(std::string& whyNot, const char* reason) {
+    // Open's way out: false, with the reason.
+    static bool NotOpened(std::string& whyNot, const char* reason) {
         whyNot = reason;
         return false;
     }

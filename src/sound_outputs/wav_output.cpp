@@ -47,7 +47,8 @@ private:
         PaceBuffers(
             m_queue, clock, [&] { return !stop.load(std::memory_order_acquire); }, record,
             [&](std::int64_t frames) { WriteSilence(m_wav, frames); });
-        // What was queued before the end is still part of the recording, to its last note.
+        // The stop flushed the queue: one more block records the fall of the tone it cut short,
+        // so that the recording ends in silence rather than in the middle of a tone.
         record();
     }
 

@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <latch>
 #include <map>
 #include <memory>
@@ -19,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/open_beside_a_pipe.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -109,20 +106,12 @@ TEST(TraceTest, AnythingButARegularFileIsRefusedWithoutWaiting) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
-        const int reader = test.Read ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-        auto opening = std::async(std::launch::async,
-                                  [&] { return std::make_unique<Log>(test.Path.c_str()); });
-        const bool returned =
-            opening.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-        // The hang is bounded here: a reader lets a waiting open through.
-        const int release = returned ? -1 : ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-        const std::unique_ptr<Log> log = opening.get();
-        if (release >= 0) ::close(release);
-        if (reader >= 0) ::close(reader);
-        EXPECT_TRUE(returned) << "the open waited for a reader";
-        EXPECT_FALSE(log->Enabled());
-        EXPECT_EQ(log->Refusal(), "vekmc1: cannot write the trace file '" + test.Path +
-                                      "' (VEKMC1_TRACE): not a regular file");
+        const auto opening = testing_support::OpenBesideAPipe(
+            pipe, test.Read, [&] { return std::make_unique<Log>(test.Path.c_str()); });
+        EXPECT_TRUE(opening.Returned) << "the open waited for a reader";
+        EXPECT_FALSE(opening.Given->Enabled());
+        EXPECT_EQ(opening.Given->Refusal(), "vekmc1: cannot write the trace file '" + test.Path +
+                                                "' (VEKMC1_TRACE): not a regular file");
     }
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }

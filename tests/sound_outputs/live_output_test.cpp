@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <latch>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "audio/tone_queue.h"
 #include "fake_server.h"
@@ -126,6 +128,44 @@ TEST(LiveOutputTest, ACloseThatHangsIsLeftBehind) {
     closed.wait();
 }
 
+// The live output on virtual time, its opener handing it the libpulse device with the server
+// faked; the test moves time on a server's step at a time, the device served at each.
+struct OnAFakeServer {
+    testing_support::VirtualSoundClock Clock;
+    testing_support::FakeDevice* Device = nullptr;
+    bool Closed = false;
+    std::unique_ptr<audio::AudioOutput> Output = audio::OpenLiveOutput(
+        [this](ToneQueue& queue, DeviceFallback& fallback,
+               std::string&) -> std::unique_ptr<LiveDevice> {
+            auto opened = std::make_unique<testing_support::FakeDevice>(queue, fallback, Closed);
+            Device = opened.get();
+            return opened;
+        },
+        LiveLimits{milliseconds(1500), milliseconds(5000)}, Clock);
+
+    // Begun, its device open and its threads waiting for a note.
+    void Begin() {
+        Output->Begin();
+        ASSERT_TRUE(Clock.Idle(1));
+    }
+    void AdvanceTo(console::TimePoint when) {
+        while (Clock.Now() < when) {
+            Clock.AdvanceTo(std::min(when, Clock.Now() + testing_support::ServerStep));
+            ASSERT_TRUE(Clock.Settled(1));
+            Device->Step(Clock.Now());
+            ASSERT_TRUE(Clock.Settled(1));
+        }
+    }
+    void Push(audio::QueuedNote note) {
+        ASSERT_TRUE(Output->Queue().Push(note));
+        Device->Step(Clock.Now());  // the doorbell
+        ASSERT_TRUE(Clock.Settled(1));
+    }
+    milliseconds Played() const {
+        return milliseconds(Output->Queue().FramesConsumed() * 1000 / audio::OutputSampleRate);
+    }
+};
+
 // The sound server stopped (SIGSTOP) while the program waited at its menu, and then a key: the
 // stream opened for its note never got an answer, and the watcher waited its whole stall limit
 // (1.5 s) before it played the queue. The program waited as long for room for the next note,
@@ -133,40 +173,18 @@ TEST(LiveOutputTest, ACloseThatHangsIsLeftBehind) {
 // start a note that comes after a pause is taken over after a fifth of a second, and the queue
 // is brought to where it would be had the device played it from the note's start.
 TEST(LiveOutputTest, ANoteWhileTheServerIsStoppedKeepsTheProgramsPaceFromItsStart) {
-    testing_support::VirtualSoundClock clock;
-    testing_support::FakeDevice* device = nullptr;
-    bool closed = false;
-    auto output = audio::OpenLiveOutput(
-        [&](ToneQueue& queue, DeviceFallback& fallback,
-            std::string&) -> std::unique_ptr<LiveDevice> {
-            auto opened = std::make_unique<testing_support::FakeDevice>(queue, fallback, closed);
-            device = opened.get();
-            return opened;
-        },
-        LiveLimits{milliseconds(1500), milliseconds(5000)}, clock);
-    output->Begin();
-    ASSERT_TRUE(clock.Idle(1));
-    const auto advanceTo = [&](console::TimePoint when) {
-        while (clock.Now() < when) {
-            clock.AdvanceTo(std::min(when, clock.Now() + testing_support::ServerStep));
-            ASSERT_TRUE(clock.Settled(1));
-            device->Step(clock.Now());
-            ASSERT_TRUE(clock.Settled(1));
-        }
-    };
-    device->Server.Stalled = true;
-    advanceTo(console::TimePoint(std::chrono::seconds(3)));
-    const console::TimePoint key = clock.Now();
-    ASSERT_TRUE(output->Queue().Push({950, audio::OutputSampleRate}));
-    ASSERT_TRUE(output->Queue().Push({0, 2638}));
-    device->Step(clock.Now());  // the doorbell
-    advanceTo(key + milliseconds(300));
-    const auto behind =
-        milliseconds(300) - std::chrono::milliseconds(output->Queue().FramesConsumed() * 1000 /
-                                                      audio::OutputSampleRate);
-    EXPECT_LE(behind, DeviceFallback::LookEvery) << "the note waited for the stalled device";
-    EXPECT_TRUE(output->Close());
-    EXPECT_EQ(output->Note(),
+    OnAFakeServer live;
+    live.Begin();
+    live.Device->Server.Stalled = true;
+    live.AdvanceTo(console::TimePoint(std::chrono::seconds(3)));
+    const console::TimePoint key = live.Clock.Now();
+    ASSERT_TRUE(live.Output->Queue().Push({950, audio::OutputSampleRate}));
+    live.Push({0, 2638});
+    live.AdvanceTo(key + milliseconds(300));
+    EXPECT_LE(milliseconds(300) - live.Played(), DeviceFallback::LookEvery)
+        << "the note waited for the stalled device";
+    EXPECT_TRUE(live.Output->Close());
+    EXPECT_EQ(live.Output->Note(),
               "vekmc1: the sound device stopped during the run, so the program went on silently");
 }
 
@@ -175,56 +193,31 @@ TEST(LiveOutputTest, ANoteWhileTheServerIsStoppedKeepsTheProgramsPaceFromItsStar
 // the device tries the server again every second; meanwhile the clock-paced player keeps the
 // pace, and once the server answers the sound comes back at the next silence, without a note.
 TEST(LiveOutputTest, AServerThatRestartsIsFoundAgainAndTheSoundComesBack) {
-    testing_support::VirtualSoundClock clock;
-    testing_support::FakeDevice* device = nullptr;
-    bool closed = false;
-    auto output = audio::OpenLiveOutput(
-        [&](ToneQueue& queue, DeviceFallback& fallback,
-            std::string&) -> std::unique_ptr<LiveDevice> {
-            auto opened = std::make_unique<testing_support::FakeDevice>(queue, fallback, closed);
-            device = opened.get();
-            return opened;
-        },
-        LiveLimits{milliseconds(1500), milliseconds(5000)}, clock);
-    output->Begin();
-    ASSERT_TRUE(clock.Idle(1));
-    const auto advanceTo = [&](console::TimePoint when) {
-        while (clock.Now() < when) {
-            clock.AdvanceTo(std::min(when, clock.Now() + testing_support::ServerStep));
-            ASSERT_TRUE(clock.Settled(1));
-            device->Step(clock.Now());
-            ASSERT_TRUE(clock.Settled(1));
-        }
-    };
-    const auto push = [&](audio::QueuedNote note) {
-        ASSERT_TRUE(output->Queue().Push(note));
-        device->Step(clock.Now());  // the doorbell
-        ASSERT_TRUE(clock.Settled(1));
-    };
-    const console::TimePoint start = clock.Now();
-    push({950, 2 * audio::OutputSampleRate});
-    push({0, 2638});
-    advanceTo(start + milliseconds(300));
-    device->KillServer(clock.Now());
-    advanceTo(start + milliseconds(1300));
-    const auto played =
-        milliseconds(output->Queue().FramesConsumed() * 1000 / audio::OutputSampleRate);
-    EXPECT_GE(played, milliseconds(1300) - DeviceFallback::LookEvery) << "the pace was lost";
+    OnAFakeServer live;
+    live.Begin();
+    const console::TimePoint start = live.Clock.Now();
+    live.Push({950, 2 * audio::OutputSampleRate});
+    live.Push({0, 2638});
+    live.AdvanceTo(start + milliseconds(300));
+    live.Device->KillServer(live.Clock.Now());
+    live.AdvanceTo(start + milliseconds(1300));
+    EXPECT_GE(live.Played(), milliseconds(1300) - DeviceFallback::LookEvery) << "the pace was lost";
     const console::TimePoint back = start + milliseconds(1500);
-    advanceTo(back);
-    device->Server.Gone = false;
-    advanceTo(back + audio::ServerLink::RetryEvery);
-    EXPECT_TRUE(device->Link.Up()) << "not found again within a second of its return";
-    const std::size_t heardBefore = device->Server.Heard.size();
-    push({950, 2637});
-    push({0, 2638});
-    advanceTo(clock.Now() + milliseconds(300));
+    live.AdvanceTo(back);
+    live.Device->Server.Gone = false;
+    live.AdvanceTo(back + audio::ServerLink::RetryEvery);
+    EXPECT_TRUE(live.Device->Link.Up()) << "not found again within a second of its return";
+    const std::vector<float>& heard = live.Device->Server.Heard;
+    const std::size_t heardBefore = heard.size();
+    live.Push({950, 2637});
+    live.Push({0, 2638});
+    live.AdvanceTo(live.Clock.Now() + milliseconds(300));
     const auto loud = [](float sample) { return sample != 0.0f; };
-    EXPECT_TRUE(std::any_of(device->Server.Heard.begin() + static_cast<std::ptrdiff_t>(heardBefore),
-                            device->Server.Heard.end(), loud))
+    EXPECT_TRUE(
+        std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(heardBefore), heard.end(), loud))
         << "the dot after the server came back was not heard";
-    EXPECT_TRUE(output->Close());
-    EXPECT_EQ(output->Note(), "");
+    EXPECT_TRUE(live.Output->Close());
+    EXPECT_EQ(live.Output->Note(), "");
 }
 
 }  // namespace

@@ -4,14 +4,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "analysis/wav_analysis.h"
 #include "audio/audio_output.h"
 #include "audio/paced_output.h"
 #include "audio/pacing.h"
@@ -39,29 +37,6 @@ const QueuedNote Dot{950, 2637};
 const QueuedNote Gap{0, 2638};
 
 enum class Kind { Silent, Wav, Live };
-
-// The samples of a mono 16-bit WAV file, as numbers from -1 to 1.
-std::vector<float> ReadWav(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-    std::vector<float> samples;
-    for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        std::uint32_t size = 0;
-        std::memcpy(&size, bytes.data() + at + 4, 4);
-        if (std::string(bytes.data() + at, 4) == "data") {
-            for (std::size_t sample = 0; sample + 1 < size && at + 8 + sample + 1 < bytes.size();
-                 sample += 2) {
-                std::int16_t value = 0;
-                std::memcpy(&value, bytes.data() + at + 8 + sample, 2);
-                samples.push_back(static_cast<float>(value) / 32767.0f);
-            }
-            break;
-        }
-        at += 8 + size + size % 2;
-    }
-    return samples;
-}
 
 // The notes rendered back to back by a queue of their own: what a listener must hear.
 std::vector<float> Rendered(const std::vector<QueuedNote>& notes) {
@@ -183,7 +158,11 @@ protected:
         EXPECT_TRUE(m_output->Close());
         switch (GetParam()) {
         case Kind::Silent: return {};
-        case Kind::Wav: m_output.reset(); return ReadWav(m_wavPath);
+        case Kind::Wav: {
+            m_output.reset();
+            const std::vector<double> recorded = analysis::ReadWav(m_wavPath).Samples;
+            return {recorded.begin(), recorded.end()};
+        }
         case Kind::Live: return m_heardLive;
         }
         return {};

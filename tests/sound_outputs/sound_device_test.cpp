@@ -2,8 +2,10 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 
 #include "audio/tone_queue.h"
+#include "audio/wake_word.h"
 #include "sound_outputs/device_fallback.h"
 
 namespace {
@@ -128,6 +130,20 @@ TEST_F(SoundDeviceTest, ARenderUnderWayAtTheHandOverFinishesFirst) {
     fallback.EndRender();
     EXPECT_TRUE(fallback.Owned());
     EXPECT_FALSE(fallback.BeginRender());
+}
+
+// The device marks itself rendering before it reads the hand-over, so a watcher that looks in
+// between sees the mark and sleeps until a render's end wakes it. A refused render took its
+// mark away without a wake: the watcher slept on, and nothing played the queue until the close.
+TEST_F(SoundDeviceTest, ARefusedRenderWakesTheWatcherThatSawItsMark) {
+    audio::WakeWord renderEnded;
+    DeviceFallback watched(queue, &renderEnded);
+    watched.DeviceStopped();
+    ASSERT_EQ(watched.Look(now), Turn::TakeOver);
+    const std::uint32_t seen = renderEnded.Count();
+    EXPECT_FALSE(watched.BeginRender());
+    EXPECT_TRUE(watched.Owned());
+    EXPECT_NE(renderEnded.Count(), seen) << "a watcher that saw the mark sleeps on";
 }
 
 // A note after a pause: a device that plays starts it within milliseconds, so one that has

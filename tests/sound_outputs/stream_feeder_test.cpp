@@ -225,27 +225,30 @@ TEST_F(StreamFeederTest, ARenderLongAfterTheLastInASteadyStreamLeavesTheRestOfTh
     const Case cases[] = {{"a steady stream", 4, 2}, {"a stream that has only started", 1, 3}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
-        ToneQueue queue(Rate);
-        DeviceFallback fallback(queue);
-        FakeStream stream;
-        StreamFeeder feeder(queue, fallback, stream, BufferFrames);
+        // Each case on a feeder of its own, from the start.
+        struct {
+            ToneQueue Queue{Rate};
+            DeviceFallback Fallback{Queue};
+            FakeStream Stream;
+            StreamFeeder Feeder{Queue, Fallback, Stream, BufferFrames};
+        } fresh;
         for (const QueuedNote note : std::vector<QueuedNote>{
                  {950, 10549}, {0, 2637}, {950, 2637}, {0, 2637}, {0, 5000}, {950, 2637}}) {
-            ASSERT_TRUE(queue.Push(note));
+            ASSERT_TRUE(fresh.Queue.Push(note));
         }
         TimePoint at{};
         for (int render = 0; render < test.RendersBefore; ++render) {
-            feeder.Serve(at += milliseconds(5), true);
+            fresh.Feeder.Serve(at += milliseconds(5), true);
         }
-        const std::size_t beforeTheStop = stream.Written.size();
+        const std::size_t beforeTheStop = fresh.Stream.Written.size();
         at += std::chrono::seconds(3);
-        for (int request = 0; queue.HasWork() && request < 1000; ++request) {
-            feeder.Serve(at += milliseconds(5), true);
+        for (int request = 0; fresh.Queue.HasWork() && request < 1000; ++request) {
+            fresh.Feeder.Serve(at += milliseconds(5), true);
         }
         // Where sound starts and stops in what was written, a tone's own zero crossings aside.
         std::vector<std::pair<std::size_t, std::size_t>> stretches;
-        for (std::size_t n = 0; n < stream.Written.size(); ++n) {
-            if (stream.Written[n] == 0.0f) continue;
+        for (std::size_t n = 0; n < fresh.Stream.Written.size(); ++n) {
+            if (fresh.Stream.Written[n] == 0.0f) continue;
             if (stretches.empty() || n > stretches.back().second + 20) {
                 stretches.emplace_back(n, n);
             } else {

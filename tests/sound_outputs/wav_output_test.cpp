@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <string>
 
@@ -15,6 +12,7 @@
 #include "console/setup_error.h"
 #include "sound_outputs/wav_output.h"
 #include "support/file_size_limit.h"
+#include "support/open_beside_a_pipe.h"
 #include "support/sleeping_waiter.h"
 #include "support/temporary_folder.h"
 
@@ -65,24 +63,17 @@ TEST(WavOutputTest, ARecordingThatIsNoRegularFileIsRefusedWithoutWaiting) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
-        const int reader = test.Read ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-        auto opening = std::async(std::launch::async, [&]() -> std::string {
-            try {
-                audio::OpenWavOutput(test.Path);
-            } catch (const console::SetupError& error) {
-                return error.Message;
-            }
-            return "";
-        });
-        const bool returned =
-            opening.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-        // The hang is bounded here: a reader lets a waiting open through.
-        const int release = returned ? -1 : ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-        const std::string refusal = opening.get();
-        if (release >= 0) ::close(release);
-        if (reader >= 0) ::close(reader);
-        EXPECT_TRUE(returned) << "the open waited for a reader";
-        EXPECT_EQ(refusal,
+        const auto opening =
+            testing_support::OpenBesideAPipe(pipe, test.Read, [&]() -> std::string {
+                try {
+                    audio::OpenWavOutput(test.Path);
+                } catch (const console::SetupError& error) {
+                    return error.Message;
+                }
+                return "";
+            });
+        EXPECT_TRUE(opening.Returned) << "the open waited for a reader";
+        EXPECT_EQ(opening.Given,
                   "vekmc1: cannot write the WAV file '" + test.Path + "': not a regular file");
     }
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
